@@ -445,6 +445,11 @@ TEST_F(ProgramTest, EveryWindowShrinksToWhatItsContentNeedsAndCutsNothing) {
         {"PasswordPelvorChangeForm", [&] { return windows.PasswordPelvorChange(); }},
         {"FormSpecialTest", [&] { return windows.SpecialTest(); }},
         {"DlgConfiguration", [&] { return windows.Configuration(); }},
+        {"FormZeroPoint", [&] { return windows.ZeroPoint(); }},
+        {"ParamConfigForm", [&] { return windows.ParamConfig(); }},
+        {"ExportImportForm", [&] { return windows.ExportImport(); }},
+        {"PasswordForm", [&] { return windows.PasswordForm(); }},
+        {"AboutBox", [&] { return windows.About(); }},
     };
     for (const auto& [name, make] : cases) {
         QWidget* window = make();
