@@ -1,5 +1,7 @@
 #include "cli/CliFeedback.h"
 
+#include "core/base/Language.h"
+
 MessageAnswer CliFeedback::ShowMessage(MessageKind, const QString& caption, const QString& text,
                                        MessageButtons buttons) {
     QString shown = text;
@@ -9,6 +11,10 @@ MessageAnswer CliFeedback::ShowMessage(MessageKind, const QString& caption, cons
         m_err << (m_answerYes ? " -> Yes" : " -> No");
     }
     m_err << Qt::endl;
+    // The first line stays what scripts have matched on; what to check follows on a line of its own.
+    if (const QString hint = TransferErrorHint(text, m_languageIndex); !hint.isEmpty()) {
+        m_err << hint << Qt::endl;
+    }
     if (buttons != MessageButtons::YesNo) {
         return MessageAnswer::Ok;
     }

@@ -18,9 +18,11 @@ public:
     // What a window shows in a status panel while it works: a line on standard error. Called from
     // the recorder's thread while the command waits.
     void ShowStatus(int panel, const QString& text) override;
+    void LanguageChosen(int languageIndex) override { m_languageIndex = languageIndex; }
 
 private:
     QTextStream& m_err;
     QString m_preferredPort;
     bool m_answerYes;
+    int m_languageIndex = 0; // English until the configuration says
 };

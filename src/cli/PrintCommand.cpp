@@ -74,7 +74,8 @@ int PrintCommand::Run(CliContext& context) {
                                                               context.Configuration.Language().StoredValue(), now);
     TPagePainter::Layout layout;
     if (Kind() == Pages::Printout) {
-        const TPrintSet set = TSetPrintout::ReadCurrentSet(metadata, sets, m_family);
+        TPrintSet set = TSetPrintout::ReadCurrentSet(metadata, sets, m_family);
+        TSetPrintout::TakeOptionTexts(*context.Database, set, context.Configuration.Language().Index());
         layout = [set, settings](int width, int height) {
             return TSetPrintout::Layout(set, TPageGeometry::ForPage(width, height), settings);
         };

@@ -272,6 +272,14 @@ TEST_P(FaultMatrixTest, OutcomeIsToldAndNothingFalseIsKept) {
     if (cell.ExitCode != 0) {
         EXPECT_TRUE(outcome.err.contains(QString::fromUtf8(cell.Message))) << "the failure is told on standard error";
     }
+    // Every transfer error is followed, on a line of its own, by what to check.
+    const QStringList lines = outcome.err.split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].contains(": Transfer error")) {
+            EXPECT_TRUE(lines.mid(i + 1).contains("Check the cable, the port and that the controller is switched on."))
+                << outcome.err.toStdString();
+        }
+    }
     if (kServiceCommands.contains(operation)) {
         // A reply that never came is not printed as an empty value.
         EXPECT_FALSE(outcome.out.startsWith('\n') || outcome.out.contains("\n\n")) << outcome.out.toStdString();

@@ -73,10 +73,11 @@ TEST_F(ServiceCliTest, LoginChangeLoginAgainAndReadLevelAndCode) {
 
     const Result login = Run(On(simulator) + QStringList{"password", "login", "--code", "1234"});
     EXPECT_EQ(login.exitCode, 0) << login.err.toStdString();
-    EXPECT_TRUE(login.err.isEmpty());
+    EXPECT_EQ(login.err, "Password (Pelvor): Logged in: the controller accepted the password.\n");
 
     const Result change = Run(On(simulator) + QStringList{"password", "change", "--current", "1234", "--new", "0815"});
     EXPECT_EQ(change.exitCode, 0) << change.err.toStdString();
+    EXPECT_EQ(change.err, "Password (Pelvor): Password changed: the controller accepted the new password.\n");
 
     const Result again = Run(On(simulator) + QStringList{"password", "login", "--code", "0815"});
     EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();

@@ -1,4 +1,5 @@
 #include "gui/access/TPasswordForm.h"
+#include "gui/app/GuiFeedback.h"
 #include "gui/app/THelpViewer.h"
 #include "gui/app/TProgram.h"
 #include "gui/params/TViewITKXParameter.h"
@@ -134,6 +135,32 @@ TEST_F(ProgramTest, TheInformationMemosAreReadOnlyNotDisabled) {
             EXPECT_TRUE(memo->textInteractionFlags() & Qt::TextSelectableByMouse) << name;
             EXPECT_TRUE(QFontInfo(memo->font()).fixedPitch()) << name;
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A box that reports the transfer error says, below it, what to check, in the language shown.
+TEST(GuiFeedbackText, ATransferErrorBoxEndsWithWhatToCheck) {
+    const struct {
+        QString text;
+        int language;
+        QString shown;
+    } cases[] = {
+        {"Transfer error", 2, "Transfer error\n\nCheck the cable, the port and that the controller is switched on."},
+        {"Transfer error\r\r(12 entries received)", 2,
+         "Transfer error\n\n(12 entries received)\n\nCheck the cable, the port and that the controller is switched "
+         "on."},
+        {QString::fromUtf8("Übertragungsfehler"), 1,
+         QString::fromUtf8("Übertragungsfehler\n\nPrüfen Sie das Kabel, die Schnittstelle und ob die Steuerung "
+                           "eingeschaltet ist.")},
+        {"Wrong controller connected: TKX", 2, "Wrong controller connected: TKX"},
+        {"No transfer error here", 2, "No transfer error here"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(GuiFeedback::ShownText(c.text, c.language), c.shown) << c.text.toStdString();
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QProgressBar>
 #include <QRegularExpression>
 
 namespace {
@@ -89,10 +90,16 @@ TEST_F(ParameterSend, TheStatusLineCountsWhatReceiveAndSendMoved) {
     ASSERT_FALSE(simulator.Device().isEmpty());
     Start("[Language]\nLanguageValue=2\n[Delays]\nParameterRead=150\nEEpromWrite=0\n", {simulator.Device()});
     TViewParameter* window = OpenWithPort(Family::Tkx);
+    auto* progress = Find<QProgressBar>(window, "ProgressBarTransmit");
     Find<QPushButton>(window, "BtnRead")->click();
     ASSERT_EQ(Sets(Family::Tkx).RecordCount(), 1);
     const QString read = Remark(window);
     EXPECT_EQ(read, "Receive: 55 parameters read");
+    // The status line may be cut at the window's width: a box says it whole.
+    ASSERT_FALSE(m_feedback.Messages.empty());
+    EXPECT_EQ(m_feedback.Messages.back().Kind, MessageKind::Information);
+    EXPECT_EQ(m_feedback.Messages.back().Text, read);
+    EXPECT_EQ(progress->value(), 0);
 
     auto* verify = Find<QCheckBox>(window, "CheckVerify");
     for (const bool verifying : {false, true}) {
@@ -105,6 +112,9 @@ TEST_F(ParameterSend, TheStatusLineCountsWhatReceiveAndSendMoved) {
         EXPECT_EQ(Remark(window),
                   verifying ? QString("Send: %1 parameters written, %1 of %1 matched when read back").arg(written)
                             : QString("Send: %1 parameters written").arg(written));
+        EXPECT_EQ(m_feedback.Messages.back().Kind, MessageKind::Information);
+        EXPECT_EQ(m_feedback.Messages.back().Text, Remark(window));
+        EXPECT_EQ(progress->value(), 0);
     }
     window->close();
     verify->setChecked(false);

@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -193,6 +195,50 @@ TEST_F(ParameterWindow, ExportAndImportGoThroughTheChoiceDialog) {
     EXPECT_EQ(vf->windowTitle(), Text(21)); // the failed import puts the caption back
     EXPECT_EQ(Sets(Family::VfTkx).RecordCount(), 0);
     EXPECT_FALSE(requests.back().Save);
+}
+
+// A set refused for a value out of range never shows behind its message: the window keeps its
+// values, its list and its title, and the message says that nothing was imported.
+TEST_F(ParameterWindow, ARefusedImportLeavesTheWindowAsItWas) {
+    Start();
+    AddSet(Family::Tkx, "Lift A", WithMetadataDefaults(m_program->Database(), Family::Tkx, {{"FastUp", 7.5}}));
+    TViewParameter* tkx = Open(Family::Tkx);
+    QDialog* form = m_program->Windows().ExportImport();
+    const QString file = m_tree.Path("lift.set");
+    tkx->ChooseFile = [&](const TFileRequest&) { return file; };
+    AnswerChoices(tkx, form, {"ActiveSet"});
+    tkx->BtnExportClick();
+    QString text = QString::fromLatin1(m_tree.Read("lift.set"));
+    const QRegularExpressionMatch fast = QRegularExpression(R"(\tFastUp\t *([0-9.]+))").match(text);
+    ASSERT_TRUE(fast.hasMatch()) << text.toStdString();
+    text.replace(fast.capturedStart(1), fast.capturedLength(1), "99.00"); // beyond the range of FastUp
+    m_tree.Write("lift.set", text.toLatin1());
+
+    auto* field = Find<QLineEdit>(tkx, "EditFastUp");
+    auto* names = Find<QTableWidget>(tkx, "DBGridNameList");
+    const QString shown = field->text();
+    const QString title = tkx->windowTitle();
+    QString shownBehind;
+    int namesBehind = -1;
+    m_feedback.Messages.clear();
+    m_feedback.OnMessage = [&] {
+        QApplication::processEvents();
+        shownBehind = field->text();
+        namesBehind = names->rowCount();
+    };
+    AnswerChoices(tkx, form, {"ActiveSet"});
+    tkx->BtnImportClick();
+    m_feedback.OnMessage = nullptr;
+    ASSERT_EQ(m_feedback.Messages.size(), 1u);
+    EXPECT_EQ(m_feedback.Messages[0].Caption, "Range Error");
+    EXPECT_TRUE(m_feedback.Messages[0].Text.endsWith("\rNothing was imported."))
+        << m_feedback.Messages[0].Text.toStdString();
+    EXPECT_EQ(shownBehind, shown);
+    EXPECT_EQ(namesBehind, 1);
+    EXPECT_EQ(field->text(), shown);
+    EXPECT_EQ(names->rowCount(), 1);
+    EXPECT_EQ(tkx->windowTitle(), title);
+    EXPECT_EQ(Sets(Family::Tkx).RecordCount(), 1);
 }
 
 TEST_F(ParameterWindow, ReceiveOnTheSimulatorsPortFillsANewSet) {

@@ -23,6 +23,7 @@
 
 #include "ProgramFixture.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -387,6 +388,80 @@ TEST(TDlgSelectCommPort, OkIsOnlyPossibleWithAPortToChoose) {
     });
     EXPECT_EQ(dialog.exec(), QDialog::Rejected);
     EXPECT_FALSE(dialog.SelectedPort().has_value());
+}
+
+} // namespace
+
+namespace {
+
+// What a widget shows that the window's shrinking has cut: a child narrower or lower than it
+// can draw itself, or reaching out of its parent. A scroll area's inside may be larger than
+// what it shows: it scrolls.
+QStringList Clipped(QWidget* window) {
+    QStringList clipped;
+    for (QWidget* child : window->findChildren<QWidget*>()) {
+        if (!child->isVisibleTo(window) || child->isWindow() || child->parentWidget() == nullptr) {
+            continue;
+        }
+        bool scrolled = false;
+        for (QWidget* up = child->parentWidget(); up != nullptr && up != window; up = up->parentWidget()) {
+            scrolled = scrolled || qobject_cast<QAbstractScrollArea*>(up) != nullptr;
+        }
+        if (scrolled) {
+            continue;
+        }
+        const QSizePolicy policy = child->sizePolicy();
+        // What the layout gives a widget at least: its own minimum where one is set, else its hint
+        // kept within its maximum (a narrow arrow button is narrow by design).
+        const QSize hint = child->minimumSizeHint().boundedTo(child->maximumSize());
+        const QSize least(child->minimumWidth() > 0 ? child->minimumWidth() : hint.width(),
+                          child->minimumHeight() > 0 ? child->minimumHeight() : hint.height());
+        const bool narrow =
+            policy.horizontalPolicy() != QSizePolicy::Ignored && least.width() > 0 && child->width() < least.width();
+        const bool low =
+            policy.verticalPolicy() != QSizePolicy::Ignored && least.height() > 0 && child->height() < least.height();
+        const bool outside = !child->parentWidget()->rect().contains(child->geometry());
+        if (narrow || low || outside) {
+            clipped << QStringLiteral("%1 (%2) %3x%4 in %5x%6")
+                           .arg(child->objectName(), QString::fromLatin1(child->metaObject()->className()))
+                           .arg(child->width())
+                           .arg(child->height())
+                           .arg(least.width())
+                           .arg(least.height());
+        }
+    }
+    return clipped;
+}
+
+// Every window goes down to the size its content needs, and nothing is cut there.
+TEST_F(ProgramTest, EveryWindowShrinksToWhatItsContentNeedsAndCutsNothing) {
+    TProgram& program = Start();
+    TProgramWindows& windows = program.Windows();
+    const std::pair<const char*, std::function<QWidget*()>> cases[] = {
+        {"ViewTKXParameter", [&] { return windows.ViewTKXParameter(); }},
+        {"ViewITKXParameter", [&] { return windows.ViewITKXParameter(); }},
+        {"SaveFactorySettingsForm", [&] { return windows.SaveFactorySettings(); }},
+        {"PasswordPelvorForm", [&] { return windows.PasswordPelvor(); }},
+        {"PasswordPelvorChangeForm", [&] { return windows.PasswordPelvorChange(); }},
+        {"FormSpecialTest", [&] { return windows.SpecialTest(); }},
+        {"DlgConfiguration", [&] { return windows.Configuration(); }},
+        {"FormZeroPoint", [&] { return windows.ZeroPoint(); }},
+        {"ParamConfigForm", [&] { return windows.ParamConfig(); }},
+        {"ExportImportForm", [&] { return windows.ExportImport(); }},
+        {"PasswordForm", [&] { return windows.PasswordForm(); }},
+        {"AboutBox", [&] { return windows.About(); }},
+    };
+    for (const auto& [name, make] : cases) {
+        QWidget* window = make();
+        window->show();
+        QApplication::processEvents();
+        const QSize least = window->minimumSizeHint();
+        window->resize(least);
+        QApplication::processEvents();
+        EXPECT_EQ(window->size(), least) << name; // no fixed size larger than the content
+        EXPECT_EQ(Clipped(window), QStringList()) << name;
+        window->hide();
+    }
 }
 
 } // namespace

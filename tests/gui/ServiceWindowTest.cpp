@@ -58,8 +58,9 @@ TEST_F(ServiceWindow, LoginAndChangeThroughTheDialogs) {
     EXPECT_EQ(login->windowTitle(), "Password input (Pelvor)");
     EXPECT_EQ(password->echoMode(), QLineEdit::Password);
 
-    // A malformed password is refused before anything is sent; the dialog closes emptied.
-    // While its Send is handled the cursor is busy and the dialog's controls are locked.
+    // A malformed or rejected password is refused and said so; the dialog stays with the entry
+    // selected, so the next try replaces it. While its Send is handled the cursor is busy and
+    // the dialog's controls are locked.
     bool lockedDuringSend = false;
     m_feedback.OnMessage = [&] {
         lockedDuringSend = m_feedback.BusyDepth > 0 && !password->isEnabled() &&
@@ -67,27 +68,28 @@ TEST_F(ServiceWindow, LoginAndChangeThroughTheDialogs) {
                            !Find<QPushButton>(login, "BtnCancel")->isEnabled();
     };
     WhenShown(login, [&] {
-        QTest::keyClicks(password, "12a4");
+        for (const char* wrong : {"12a4", "9999"}) {
+            QTest::keyClicks(password, wrong);
+            Find<QPushButton>(login, "BtnOk")->click();
+            EXPECT_TRUE(login->isVisible()) << wrong;
+            EXPECT_TRUE(password->isEnabled());
+            EXPECT_EQ(password->selectedText(), QString(wrong));
+        }
+        QTest::keyClicks(password, "1234"); // replaces the selected entry
         Find<QPushButton>(login, "BtnOk")->click();
     });
     Trigger("SubMenuPwPelvorLogin");
     m_feedback.OnMessage = nullptr;
     EXPECT_TRUE(lockedDuringSend);
     EXPECT_EQ(m_feedback.BusyDepth, 0);
-    EXPECT_TRUE(password->isEnabled());
     EXPECT_FALSE(login->isVisible());
     EXPECT_TRUE(password->text().isEmpty());
-    EXPECT_EQ(m_feedback.Texts(), QStringList{"Password (Pelvor): not correct"});
-    EXPECT_FALSE(simulator.Log().contains("received q:"));
-
-    m_feedback.Messages.clear();
-    WhenShown(login, [&] {
-        QTest::keyClicks(password, "1234");
-        Find<QPushButton>(login, "BtnOk")->click();
-    });
-    Trigger("SubMenuPwPelvorLogin");
-    EXPECT_TRUE(m_feedback.Messages.empty());
-    EXPECT_TRUE(simulator.LogWith({"received q:1234\\r"}).contains("received q:1234\\r"));
+    EXPECT_EQ(m_feedback.Texts(), QStringList({"Password (Pelvor): not correct", "Password (Pelvor): not correct",
+                                               "Logged in: the controller accepted the password."}));
+    const QString logins = simulator.LogWith({"received q:1234\\r"});
+    EXPECT_FALSE(logins.contains("received q:12a4"));
+    EXPECT_TRUE(logins.contains("received q:9999\\r"));
+    EXPECT_TRUE(logins.contains("received q:1234\\r"));
 
     auto* change = program.Windows().PasswordPelvorChange();
     QLineEdit* entries[] = {Find<QLineEdit>(change, "EditPassword1"), Find<QLineEdit>(change, "EditPassword2"),
@@ -105,9 +107,11 @@ TEST_F(ServiceWindow, LoginAndChangeThroughTheDialogs) {
         entries[2]->setText("5678");
         Find<QPushButton>(change, "BtnOk")->click();
     });
+    m_feedback.Messages.clear();
     Trigger("SubMenuPwPelvorChange");
     EXPECT_FALSE(change->isVisible());
-    EXPECT_EQ(m_feedback.Texts(), QStringList{"Confirm new password: not correct"});
+    EXPECT_EQ(m_feedback.Texts(), QStringList({"Confirm new password: not correct",
+                                               "Password changed: the controller accepted the new password."}));
     for (QLineEdit* entry : entries) {
         EXPECT_TRUE(entry->text().isEmpty());
     }
@@ -131,6 +135,8 @@ TEST_F(ServiceWindow, AControllerSwitchedOffWhileTheLoginDialogIsOpenIsATransfer
         simulator.Kill(); // after the version check, before the password goes out
         QTest::keyClicks(Find<QLineEdit>(login, "EditPassword"), "1234");
         Find<QPushButton>(login, "BtnOk")->click();
+        EXPECT_TRUE(login->isVisible()); // not logged in: the technician may try again or cancel
+        Find<QPushButton>(login, "BtnCancel")->click();
     });
     Trigger("SubMenuPwPelvorLogin");
     EXPECT_FALSE(login->isVisible());
@@ -260,13 +266,19 @@ TEST_F(SpecialTestWindow, ConnectSwitchBrowseChangeAndClose) {
     EXPECT_TRUE(Disabled(window, kIndicators));
     EXPECT_TRUE(Disabled(window, {"BitBtnDisconnect", "GroupBoxMiniTerminal", "RadioButtonAllSegOn"}));
 
+    // The bar moves while the dump is read, and is back at 0 once it has been.
+    auto* progress = Control<QProgressBar>(window, "ProgressBarSpecialTest");
+    int highest = 0;
+    QObject::connect(progress, &QProgressBar::valueChanged, [&](int value) { highest = std::max(highest, value); });
     Control<QPushButton>(window, "BitBtnConnect")->click();
     EXPECT_TRUE(window.Connected());
     EXPECT_TRUE(Enabled(window, kIndicators));
     EXPECT_TRUE(
         Enabled(window, {"BitBtnDisconnect", "GroupBoxMiniTerminal", "RadioButtonAllSegOn", "RadioButtonAllSegOff"}));
     EXPECT_FALSE(Control(window, "BitBtnConnect")->isEnabled());
-    EXPECT_EQ(Control<QProgressBar>(window, "ProgressBarSpecialTest")->value(), 90);
+    EXPECT_EQ(highest, 90);
+    EXPECT_EQ(progress->value(), 0);
+    QObject::disconnect(progress, &QProgressBar::valueChanged, nullptr, nullptr);
     QString log = m_simulator->Log();
     EXPECT_TRUE(
         log.contains("received p\ntorvex-sim: received T\\r\ntorvex-sim: received LR\\r\ntorvex-sim: Run LED on\n"

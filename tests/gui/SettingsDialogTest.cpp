@@ -3,12 +3,17 @@
 #include "core/params/TTable.h"
 #include "gui/app/TDlgConfiguration.h"
 #include "gui/app/THelpViewer.h"
+#include "gui/app/TProgram.h"
+#include "gui/app/TStatusLine.h"
 
 #include "FileSizeLimit.h"
 #include "ProgramFixture.h"
 
+#include <QCheckBox>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -146,6 +151,59 @@ TEST_F(SettingsDialog, SettingsThatCannotBeWrittenAreReportedAndTheDialogStaysOp
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(m_feedback.Messages.size(), 1u);
     EXPECT_TRUE(m_tree.Read(UserConfig()).contains("ParameterRead=500"));
+}
+
+} // namespace
+
+namespace {
+
+// The serial page as the technician walks its port list.
+TEST_F(SettingsDialog, TheDefaultMarkStandsBesideTheDefaultPortOnlyAndAPickedPortShowsAtOnce) {
+    TProgram& program = Start();
+    program.Status().SetPort("/dev/ttyS0");
+    program.Status().SetController("Connected controller: TKX  ( Software version: 2.220 )");
+    TDlgConfiguration* dialog = Open(2);
+    auto* ports = Find<QListWidget>(dialog, "ListBoxCommPorts");
+    auto* mark = Find<QCheckBox>(dialog, "CheckBoxAsStandard");
+    auto* name = Find<QLabel>(dialog, "PanelStandardPort");
+    auto* controller = Find<QLabel>(&program.MainWindow(), "StatusController");
+    auto* port = Find<QLabel>(&program.MainWindow(), "StatusPort");
+
+    ports->setCurrentRow(1);
+    // The status line follows the pick at once: the new port, its controller not yet known.
+    EXPECT_EQ(port->text(), "Serial port: /dev/ttyUSB0");
+    EXPECT_EQ(controller->text(), "Controller not identified");
+    mark->click();
+    EXPECT_TRUE(mark->isChecked());
+    EXPECT_EQ(name->text(), "/dev/ttyUSB0");
+
+    const struct {
+        int row;
+        bool marked;
+    } walk[] = {{0, false}, {1, true}, {0, false}};
+    for (const auto& step : walk) {
+        ports->setCurrentRow(step.row);
+        EXPECT_EQ(mark->isChecked(), step.marked) << step.row;
+        EXPECT_EQ(name->isVisibleTo(dialog), step.marked) << step.row;
+    }
+    // Ticked beside another port, the mark moves there; the default port is used without asking.
+    mark->click();
+    ports->setCurrentRow(1);
+    EXPECT_FALSE(mark->isChecked());
+    EXPECT_EQ(program.Configuration().Settings().StandardPort, "/dev/ttyS0");
+    EXPECT_EQ(program.Configuration().SelectPort().Get()->Name, "/dev/ttyS0");
+    EXPECT_TRUE(m_feedback.OfferedPorts.empty());
+
+    // Unticked beside the default port: no default, and the chooser offers the port picked last first.
+    ports->setCurrentRow(0);
+    mark->click();
+    EXPECT_FALSE(program.Configuration().Settings().StandardPortEnabled);
+    ports->setCurrentRow(1);
+    m_feedback.PortChoice = -1;
+    EXPECT_FALSE(program.Configuration().SelectPort());
+    ASSERT_EQ(m_feedback.OfferedPorts.size(), 1u);
+    EXPECT_EQ(m_feedback.OfferedPorts[0].value(0), "/dev/ttyUSB0");
+    dialog->close();
 }
 
 } // namespace

@@ -19,6 +19,14 @@ TEST_F(LanguageTest, EveryRecordIsThereAndEveryEnglishTextIsTranslated) {
             EXPECT_TRUE(english.isEmpty()) << "record " << record;
             continue;
         }
+        // Added records come in ranges, whole: a number with no text in any column is not given out yet.
+        bool unassigned = record >= Language::FirstAddedRecord;
+        for (int column = 1; column <= 8 && unassigned; ++column) {
+            unassigned = Text(record, column).isEmpty();
+        }
+        if (unassigned) {
+            continue;
+        }
         const bool empty = kEmptyEverywhere.count(record) > 0 || record == 220;
         EXPECT_EQ(english.isEmpty(), empty) << "record " << record;
         for (int column = 1; column <= 7; ++column) {

@@ -53,7 +53,10 @@ TEST_F(ControllerPasswordTest, LoginReplies) {
         EXPECT_TRUE(result.Sent);
         EXPECT_EQ(result.Failed, c.rejected) << c.reply.constData();
         EXPECT_EQ(Line->Commands, QByteArrayList({"P", "t\r", "q:0042\r", "Q"}));
-        EXPECT_EQ(Ui.Texts(), c.rejected ? QStringList{kWrongPassword} : QStringList{});
+        // Either outcome is said: the rejection as an error, the login as a notice.
+        EXPECT_EQ(Ui.Texts(), QStringList{c.rejected ? kWrongPassword
+                                                     : QString("Logged in: the controller accepted the password.")});
+        EXPECT_EQ(Ui.Messages[0].Kind, c.rejected ? MessageKind::Error : MessageKind::Information);
         EXPECT_EQ(PausesOf(500).size(), 1u);
         EXPECT_EQ(PausesOf(1000).size(), 1u); // before the session closes
         EXPECT_FALSE(PortInUse());
@@ -192,7 +195,8 @@ TEST_F(ControllerPasswordTest, ChangeChecksInOrderOfPrecedence) {
 TEST_F(ControllerPasswordTest, LogoutSendsQAndReadsNothing) {
     m_password.Logout();
     EXPECT_EQ(Line->Commands, QByteArrayList({"P", "t\r", "q\r", "Q"}));
-    EXPECT_TRUE(Ui.Messages.empty());
+    EXPECT_EQ(Ui.Texts(), QStringList{"Logged out of the controller."});
+    EXPECT_EQ(Ui.Messages[0].Caption, "Password (Pelvor)");
     EXPECT_FALSE(PortInUse());
 }
 
@@ -210,7 +214,8 @@ TEST_F(PasswordOnSimulatorTest, ChangeLogsInWithTheNewPassword) {
     EXPECT_TRUE(closes);
     EXPECT_FALSE(result.Failed);
     EXPECT_EQ(Line->Sent(), QByteArrayList({"t\r", "q:1234\r", "qc:0815\r", "q:0815\r"}));
-    EXPECT_TRUE(Ui.Messages.empty());
+    EXPECT_EQ(Ui.Texts(), QStringList{"Password changed: the controller accepted the new password."});
+    Ui.Messages.clear();
 
     // Rejected by the controller: said so, nothing changed, but the dialog closes all the same.
     Line->Commands.clear();

@@ -1,4 +1,5 @@
 #include "core/params/TParameterTransfer.h"
+#include "core/params/TransferRemarks.h"
 
 #include "core/app/ControllerCommands.h"
 #include "core/app/TConfiguration.h"
@@ -216,6 +217,10 @@ TEST_F(TransferTest, IdentificationFailures) {
     EXPECT_EQ(m_feedback.Messages[0].Text, "Wrong controller connected: VF-TKX");
     EXPECT_EQ(m_feedback.Messages[0].Caption, "Error");
     EXPECT_EQ(Sets(Family::Tkx).RecordCount(), 0);
+    // Said after the type query's session: no session for the version, no dump read first.
+    EXPECT_EQ(m_controller->CommandLog().count("P"), 1) << m_controller->CommandLog().join(" ").toStdString();
+    EXPECT_FALSE(m_controller->CommandLog().contains("p"));
+    EXPECT_EQ(m_progress.back(), 0);
 
     m_feedback.Messages.clear();
     Controller(Family::Tkx, 2107, "1234"); // "1-PW!": a TKX controller may still be read
@@ -409,6 +414,7 @@ TEST_F(WriteTest, RefusedControllers) {
     EXPECT_EQ(Transfer(Family::Tkx).WriteParameterSet(3, false, 100), TParameterTransfer::kWriteFailed);
     EXPECT_EQ(m_feedback.Messages[0].Text, "Wrong controller connected: VF-TKX");
     EXPECT_FALSE(m_controller->CommandLog().join("").contains("E:"));
+    EXPECT_EQ(m_controller->CommandLog().count("P"), 1); // the type's session only
 }
 
 // Nothing leaves the PC when a value is outside the metadata range: it would arrive wrapped
@@ -496,6 +502,14 @@ TEST_F(WriteTest, VerificationListsWhatTheControllerHoldsOtherwise) {
               QStringList({"Error: " + Text(167) + "\r\r- " + ParameterCaption("FastUp", 0, Language::English) +
                            " (FastUp): sent 625, controller holds 750"}));
     EXPECT_EQ(transfer.LastCounts().Matched, written - 1);
+    // The box after Send counts it and names what differs.
+    EXPECT_EQ(SendOutcomeText(transfer.LastOutcome(), transfer.LastCounts(), transfer.LastWritten(),
+                              m_access->Configuration.Language()),
+              QStringLiteral("Send: %1 parameters written, %2 of %1 matched when read back\r\r"
+                             "These parameters differ from what was sent:\r- %3 (FastUp)")
+                  .arg(written)
+                  .arg(written - 1)
+                  .arg(ParameterCaption("FastUp", 0, Language::English)));
 }
 
 // The E: commands the controller received since `from`, as it logged them.

@@ -306,18 +306,30 @@ TEST_F(SetFilesTest, ImportRefusesValuesOutsideTheRangeAndDuplicatedNames) {
         {"duplicated", QList<QByteArray>(good) << "  12\tStartSpeedUp\t    0.50",
          QStringLiteral("(StartSpeedUp): 0.50  (given twice) (line %1)").arg(good.size() + 2)},
     };
+    AddSet(Family::Tkx, "kept", {}, {});
+    // While the message is up, the window behind it shows the table: already as it was.
+    int countShown = -1;
+    TTable::State stateShown = TTable::State::Insert;
+    m_feedback.OnMessage = [&] {
+        countShown = Sets(Family::Tkx).RecordCount();
+        stateShown = Sets(Family::Tkx).GetState();
+    };
     for (const auto& c : cases) {
         m_feedback.Messages.clear();
         m_tree.Write("unsafe.set", LegacyFile("{TKX---}x", c.lines, static_cast<int>(c.lines.size())));
         EXPECT_EQ(files.ReadSetFile(m_tree.Path("unsafe.set")), TSetFiles::BadContent) << c.name;
-        EXPECT_EQ(Sets(Family::Tkx).RecordCount(), 0) << c.name;
+        EXPECT_EQ(Sets(Family::Tkx).RecordCount(), 1) << c.name;
         EXPECT_EQ(Sets(Family::Tkx).GetState(), TTable::State::Browse) << c.name;
+        EXPECT_EQ(countShown, 1) << c.name;
+        EXPECT_EQ(stateShown, TTable::State::Browse) << c.name;
+        EXPECT_TRUE(m_feedback.Messages.back().Text.endsWith("\rNothing was imported.")) << c.name;
         ASSERT_EQ(m_feedback.Messages.size(), 1u) << c.name;
         EXPECT_EQ(m_feedback.Messages[0].Caption, Text(173));
         const QString text = m_feedback.Messages[0].Text;
         EXPECT_TRUE(text.startsWith(m_tree.Path("unsafe.set") + "\r\r" + Text(307) + "\r- ")) << text.toStdString();
         EXPECT_TRUE(text.contains(c.shown)) << text.toStdString();
     }
+    m_feedback.OnMessage = nullptr;
     m_tree.Write("good.set", LegacyFile("{TKX---}x", good, static_cast<int>(good.size())));
     EXPECT_EQ(files.ReadSetFile(m_tree.Path("good.set")), TSetFiles::Ok);
 }

@@ -2,6 +2,7 @@
 #include "core/params/TServiceReport.h"
 
 #include "core/base/Language.h"
+#include "core/params/ParameterCatalogue.h"
 #include "core/params/TParameterDatabase.h"
 #include "core/params/TTable.h"
 
@@ -127,8 +128,10 @@ TEST(SetPrintoutTest, SixtyThreeLinesContinueOnAPageWithFooterButNoHeader) {
         if (spills) {
             const TPageSheet& second = document.Pages[1];
             EXPECT_EQ(ParameterLabels(second).size(), count - 62);
-            // The second page carries on at line 2, without the company lines.
-            EXPECT_EQ(Grid(second).begin()->first, kPage.LineY(2));
+            // The second page carries on at line 2, without the company lines; line 1 names the set.
+            const auto grid = Grid(second);
+            EXPECT_EQ(grid.begin()->first, kPage.LineY(1));
+            EXPECT_EQ(std::next(grid.begin())->first, kPage.LineY(2));
             EXPECT_TRUE(second.Logo.isEmpty());
         }
         // The description always opens a page of its own, two lines down.
@@ -322,4 +325,42 @@ TEST_F(StoredSetPrintoutTest, ServiceReportOfADefaultSetSaysNone) {
     EXPECT_TRUE(texts.contains(QStringLiteral("服務報告")));
     EXPECT_TRUE(texts.contains(QStringLiteral("無")));
     EXPECT_TRUE(texts.contains(QStringLiteral("VF-TKX")));
+}
+
+// Every page of a set printout says whose it is and where it goes; a choice prints as the
+// window's list shows it, not as its code.
+TEST_F(StoredSetPrintoutTest, EveryPageCarriesNameAndNumberAndChoicesPrintAsTheirTexts) {
+    AddDefaultSet(Family::Tkx, {{"ValveType", 3}, {"SIUType", 999}});
+    TPrintSet set = TSetPrintout::ReadCurrentSet(Database().TableParameterDBSettings(),
+                                                 Database().SetTable(Family::Tkx), Family::Tkx);
+    TSetPrintout::TakeOptionTexts(Database(), set, Language::English);
+    const TTable& valveTypes = Database().Table("TableValveType");
+    const qsizetype row = valveTypes.ColumnTexts("Code").indexOf("3");
+    ASSERT_GE(row, 0);
+    const QString valveType = valveTypes.ColumnTexts("Text")[row];
+    ASSERT_FALSE(valveType.isEmpty());
+    EXPECT_EQ(set.OptionTexts["ValveType"], valveType);
+    EXPECT_FALSE(set.OptionTexts.count("SIUType")); // a code the list does not hold keeps its number
+
+    const TPageDocument document = TSetPrintout::Layout(set, kPage, English());
+    ASSERT_EQ(document.Pages.size(), 2u);
+    std::map<QString, QString> values; // by label
+    for (const auto& [y, line] : Grid(document.Pages[0])) {
+        if (y > kPage.LineY(1) && line.count(kPage.X0) && line.count(kPage.X0 + 4 * kPage.C)) {
+            values[line.at(kPage.X0)] = line.at(kPage.X0 + 4 * kPage.C);
+        }
+    }
+    const auto label = [](const char* field) {
+        return ParameterCatalogue::Label(*ParameterCatalogue::Find(field), Language::English);
+    };
+    EXPECT_EQ(values[label("ValveType")], valveType);
+    EXPECT_EQ(values[label("SIUType")], "999");
+    for (std::size_t i = 0; i < document.Pages.size(); ++i) {
+        auto grid = Grid(document.Pages[i]);
+        auto& first = grid[kPage.LineY(1)];
+        EXPECT_EQ(first[kPage.X0], "Record name: ") << i;
+        EXPECT_EQ(first[kPage.X0 + 4 * kPage.C], "Default set") << i;
+        EXPECT_EQ(first[kPage.X0 + 10 * kPage.C], QStringLiteral("Page %1 of 2").arg(i + 1)) << i;
+        EXPECT_TRUE(HasFooter(document.Pages[i])) << i; // with the date
+    }
 }

@@ -97,6 +97,12 @@ void TControllerPassword::ShowError(const QString& caption, const QString& text)
     m_access.Ui.ShowMessage(MessageKind::Error, caption, text, MessageButtons::Ok);
 }
 
+void TControllerPassword::ShowDone(int record) {
+    // Success is said as plainly as a failure: a silent end reads like nothing happened.
+    m_access.Ui.ShowMessage(MessageKind::Information, Text(kRecordPassword) + QStringLiteral(" (Pelvor)"), Text(record),
+                            MessageButtons::Ok);
+}
+
 int TControllerPassword::CheckPasswordFunction() {
     m_access.Ui.SetBusy(true);
     int version = CheckControllerVersion(m_access);
@@ -140,6 +146,8 @@ TControllerPassword::Result TControllerPassword::Login(const QString& password) 
     if (!message.isEmpty()) {
         ShowError(Text(Record::Error), message);
         result.Failed = true;
+    } else if (result.Sent && !result.Failed) {
+        ShowDone(Record::LoggedIn);
     }
     m_access.Ui.SetBusy(false);
     return result;
@@ -162,6 +170,9 @@ TControllerPassword::Result TControllerPassword::Logout() {
         } else {
             m_access.Time.Sleep(kPauseBeforeClosing);
         }
+    }
+    if (result.Sent && !result.Failed) {
+        ShowDone(Record::LoggedOut);
     }
     m_access.Ui.SetBusy(false);
     return result;
@@ -211,6 +222,8 @@ TControllerPassword::Result TControllerPassword::Change(const QString& current, 
     if (!message.isEmpty()) {
         ShowError(Text(Record::Error), message);
         result.Failed = true;
+    } else if (result.Sent && !result.Failed) {
+        ShowDone(Record::PasswordChanged);
     }
     if (result.Sent) {
         // Never the codes themselves: the logbook is no place for a password.

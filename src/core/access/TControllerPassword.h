@@ -42,6 +42,7 @@ public:
 private:
     QString Text(int record) const;
     void ShowError(const QString& caption, const QString& text);
+    void ShowDone(int record);
 
     TControllerAccess& m_access;
 };

@@ -72,6 +72,8 @@ public:
     // among the free ones, offered with the one chosen last at the top (preselected). Empty when
     // none is free or the choice was cancelled.
     PortReservation SelectPort();
+    // The port the chooser offers first next time (one picked in the settings, say).
+    void SetLastChosenPort(const QString& name) { m_lastChosenPort = name; }
     // The free detected port of that name; empty when there is none or it is taken already.
     PortReservation ReservePort(const QString& name);
     int PortCount() const { return static_cast<int>(m_settings.Ports.size()); }

@@ -1,5 +1,7 @@
 #include "core/base/Language.h"
 
+#include "core/base/Records.h"
+
 #include <QByteArray>
 #include <QList>
 
@@ -77,4 +79,12 @@ QString RecordSlot(int record, int slot) {
         return {};
     }
     return Table()[record][slot - 1];
+}
+
+QString TransferErrorHint(const QString& message, int languageIndex) {
+    const QString error = Text(Record::TransferError, languageIndex);
+    if (error.isEmpty() || !message.startsWith(error)) {
+        return {};
+    }
+    return Text(Record::CheckTheLine, languageIndex);
 }

@@ -8,7 +8,7 @@ namespace Language {
 // (331..399 stay empty). RecordCount is one past the last record.
 constexpr int OriginalRecordCount = 331;
 constexpr int FirstAddedRecord = 400;
-constexpr int RecordCount = 435;
+constexpr int RecordCount = 560;
 constexpr bool IsRecord(int record) {
     return (record >= 0 && record < OriginalRecordCount) || (record >= FirstAddedRecord && record < RecordCount);
 }
@@ -59,3 +59,9 @@ private:
 
 // Slot 0 is the record number right-aligned to three characters; slots 1..8 the columns.
 QString RecordSlot(int record, int slot);
+
+// What to check when a message reports the transfer error (it starts with that record's
+// text in the language shown): one line naming the cable, the port and the controller's
+// power. Empty for any other message. The boxes and the command line add it where they
+// show the message, so no place that reports the transfer error can leave it out.
+QString TransferErrorHint(const QString& message, int languageIndex);

@@ -62,4 +62,15 @@ constexpr int ExportCsv = 422;
 constexpr int FirstLogbookAction = 423;  // the actions in the order of TServiceLogbook::Actions()
 constexpr int FirstLogbookOutcome = 430; // sent, verified, failed, not sent
 constexpr int NoEntries = 434;
+// Saying what happened, and what to check when the line failed.
+constexpr int CheckTheLine = 520;
+constexpr int LoggedIn = 521;
+constexpr int LoggedOut = 522;
+constexpr int PasswordChanged = 523;
+constexpr int NothingImported = 524;
+constexpr int NotIdentified = 525;
+constexpr int DifferFromSent = 526;
+constexpr int FactoryConfirmed = 527;
+constexpr int NotConfirmed = 528;
+constexpr int PageOf = 529;
 } // namespace Record

@@ -73,6 +73,31 @@ bool TFactorySender::LoadChecked(const QString& path, const TLanguage& language,
     return true;
 }
 
+QString TFactorySender::OutcomeText(const TFactoryLoad& load, const TLanguage& language) {
+    const auto count =
+        std::min<std::size_t>(load.Entries.size(), static_cast<std::size_t>(std::max(0, load.DeclaredCount)));
+    int confirmed = 0;
+    bool written = false;
+    QString unconfirmed;
+    for (std::size_t i = 0; i < count; ++i) {
+        const TFactoryEntry& entry = load.Entries[i];
+        written = written || !entry.ResultLine.isEmpty();
+        if (entry.Verified) {
+            ++confirmed;
+        } else {
+            unconfirmed += QStringLiteral("\r- ") + entry.Name.trimmed();
+        }
+    }
+    if (!written) {
+        return {};
+    }
+    QString text = language.Text(Record::FactoryConfirmed).arg(confirmed).arg(count);
+    if (!unconfirmed.isEmpty()) {
+        text += QStringLiteral("\r\r") + language.Text(Record::NotConfirmed) + unconfirmed;
+    }
+    return text;
+}
+
 void TFactorySender::SetProgress(int position) {
     m_progress = position;
     if (Progress) {

@@ -35,6 +35,9 @@ public:
     // that may not be sent is reported with the window title as caption. False then.
     static bool LoadChecked(const QString& path, const TLanguage& language, Feedback& feedback, TFactoryLoad& load);
 
+    // What a send that wrote something achieved, for the box after it: how many values came back
+    // as sent, and the names of those that did not. Empty when nothing was written.
+    static QString OutcomeText(const TFactoryLoad& load, const TLanguage& language);
     // Sends the loaded entries; the memo's final text is Memo() afterwards.
     TFactoryLamp Send(TFactoryLoad& load, int eepromWriteDelay);
     const QString& Memo() const { return m_memo; }

@@ -155,6 +155,18 @@ QString TParameterTransfer::QueryType(bool& identificationFailed) {
     return type;
 }
 
+bool TParameterTransfer::RefuseOtherFamily(const QString& type) {
+    // The type is known after the first session: another family's controller is named at once,
+    // before the sessions for its version and its memory cost their openings and the dump.
+    if (!IsControllerType(type) || FamilyOfReply(type) == ExpectedType()) {
+        return false;
+    }
+    m_outcome = TTransferOutcome::Refused;
+    m_infoLabel = Text(Record::ConnectedController) + QStringLiteral(": ") + FamilyOfReply(type);
+    Message(Record::Error, Text(Record::WrongController) + FamilyOfReply(type));
+    return true;
+}
+
 void TParameterTransfer::ReportIdentity(const QString& type, const QString& versionText) const {
     Message(Record::Error, Text(Record::TransferError) + QStringLiteral("\r\r") + Text(Record::ConnectedController) +
                                QStringLiteral(": ") + type + QLatin1Char('\r') + Text(Record::SoftwareVersion) +
@@ -191,6 +203,13 @@ TTransferOutcome TParameterTransfer::Read() {
     };
 
     type = QueryType(identificationFailed);
+    if (RefuseOtherFamily(type)) {
+        SetProgress(0);
+        if (ButtonsEnabled) {
+            ButtonsEnabled(true);
+        }
+        return m_outcome;
+    }
     auto session = OpenSession();
     SetProgress(15);
     versionText = session->ReadSoftwareVersion(QStringLiteral("2050"));
@@ -676,6 +695,10 @@ int TParameterTransfer::WriteParameterSet(int passwordLevel, bool psi, int eepro
         }
     } else {
         type = QueryType(identificationFailed);
+        if (RefuseOtherFamily(type)) {
+            SetProgress(0);
+            return kWriteFailed;
+        }
         session = OpenSession();
     }
     SetProgress(15);

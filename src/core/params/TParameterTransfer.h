@@ -123,6 +123,8 @@ private:
     // The first session of a read or write: the controller type, then the pause before the next.
     QString QueryType(bool& identificationFailed);
     void ReportIdentity(const QString& type, const QString& versionText) const;
+    // True (and said) when the type names the other family's controller.
+    bool RefuseOtherFamily(const QString& type);
     void FillSet(TTorvexController& session, int version, bool& outOfRange, std::vector<bool>& listed);
     // Whether a dump holds what every complete dump ends with: the information entries.
     static bool DumpComplete(const TTorvexController& session);

@@ -363,10 +363,7 @@ bool TSetFiles::ValuesAcceptable(std::vector<TSetValue>& values, const QString& 
     if (problems.empty()) {
         return true;
     }
-    m_feedback.ShowMessage(MessageKind::Error, Text(Record::RangeError),
-                           fileName + QStringLiteral("\r\r") + DescribeValueProblems(problems, m_database.Language()) +
-                               kept,
-                           MessageButtons::Ok);
+    m_refusal = fileName + QStringLiteral("\r\r") + DescribeValueProblems(problems, m_database.Language()) + kept;
     return false;
 }
 
@@ -388,6 +385,7 @@ TSetFiles::Result TSetFiles::Read(const QString& fileName, bool allSets) {
     }
     std::vector<bool> missing(groups.size(), true);
     m_reason.clear();
+    m_refusal.clear();
     // Only a regular file of a size a set file can have is read whole: a device or a
     // huge file is refused before it is read.
     const QFileInfo info(fileName);
@@ -433,6 +431,10 @@ TSetFiles::Result TSetFiles::Read(const QString& fileName, bool allSets) {
             }
         }
         SetProgress(0);
+        if (!m_refusal.isEmpty()) {
+            m_feedback.ShowMessage(MessageKind::Error, Text(Record::RangeError), m_refusal, MessageButtons::Ok);
+            m_refusal.clear();
+        }
         return result;
     };
     const auto storeDefaults = [&] {
@@ -447,7 +449,8 @@ TSetFiles::Result TSetFiles::Read(const QString& fileName, bool allSets) {
 
     int stored = 0; // sets of a .prm saved before the line being read
     const auto storedBefore = [&](int line) {
-        return allSets ? QStringLiteral("\r%1 sets stored before line %2.").arg(stored).arg(line) : QString();
+        return allSets && stored > 0 ? QStringLiteral("\r%1 sets stored before line %2.").arg(stored).arg(line)
+                                     : QStringLiteral("\r") + Text(Record::NothingImported);
     };
     // The file's name and line, what was wrong there, and what has been kept.
     const auto contentError = [&](int line, const QString& detail) {
@@ -569,7 +572,7 @@ TSetFiles::Result TSetFiles::Read(const QString& fileName, bool allSets) {
             }
             return fail(WrongCount);
         }
-        if (!ended && !ValuesAcceptable(values, fileName, QString())) {
+        if (!ended && !ValuesAcceptable(values, fileName, storedBefore(in.Line()))) {
             return fail(BadContent);
         }
         QString lines;

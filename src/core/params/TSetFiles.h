@@ -86,6 +86,8 @@ private:
     double Step() const;
     // The range check of one set read from a file; shows the refusal and clears the values.
     // kept: what the message adds about sets already stored.
+    // False when a value is out of range: the message is kept for after the set being read has
+    // gone again, so the window never shows the refused values behind it.
     bool ValuesAcceptable(std::vector<TSetValue>& values, const QString& fileName, const QString& kept);
     void SetProgress(double counter) const;
     QString Text(int record) const;
@@ -95,4 +97,5 @@ private:
     Family m_family;
     mutable TVersionGates m_gates; // a cache of texts, kept across reads
     QString m_reason;
+    QString m_refusal; // the range message of a refused set, shown once the table is as it was
 };

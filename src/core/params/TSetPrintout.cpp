@@ -2,8 +2,11 @@
 
 #include "core/base/Language.h"
 #include "core/base/LocaleText.h"
+#include "core/base/Records.h"
 #include "core/params/ParameterCatalogue.h"
+#include "core/params/TParameterDatabase.h"
 #include "core/params/TTable.h"
+#include "core/params/TableSchema.h"
 
 #include <QLocale>
 
@@ -70,6 +73,26 @@ template <typename Character, typename Line> void WalkMemo(const QString& text, 
         onLine(collected, false);
     }
 }
+
+// The parameters the windows offer as a list, and the lookup table of each ("_": one per language).
+struct OptionList {
+    const char* Field;
+    const char* Table;
+};
+const OptionList kTkxLists[] = {{"ValveType", "ValveType"},          {"SIUType", "SIUType"},
+                                {"DemandRedType", "DemandRedType_"}, {"StartDelay", "StartDelay"},
+                                {"RelayFunction", "RelayFunction_"}, {"CommandInput", "CommandInput_"},
+                                {"EdgeDetect", "EdgeDetect_"}};
+const OptionList kVfTkxLists[] = {{"TKXOpDn", "OnOff"},
+                                  {"ValveType", "ValveType"},
+                                  {"SIUType", "SIUType"},
+                                  {"InvDemand", "OutputRangeType"},
+                                  {"FUError", "InvStatus_"},
+                                  {"DemandRedType", "DemandRedType_"},
+                                  {"StartDelay", "StartDelay"},
+                                  {"RelayFunction", "RelayFunction_"},
+                                  {"CommandInput", "CommandInput_"},
+                                  {"AuxSpeed", "AuxSpeed_"}};
 
 bool NameOneColumnFurther(int languageIndex) {
     return languageIndex >= 3 && languageIndex <= 7;
@@ -165,6 +188,44 @@ TPrintSet ReadCurrentSet(TTable& metadata, TTable& sets, Family family, const st
     return set;
 }
 
+void TakeOptionTexts(TParameterDatabase& database, TPrintSet& set, int languageIndex) {
+    const QString suffix = Schema::LanguageSuffix(languageIndex);
+    const auto take = [&](const OptionList& list) {
+        QString name = QStringLiteral("Table") + QLatin1String(list.Table);
+        if (name.endsWith(QLatin1Char('_'))) {
+            name += suffix;
+        }
+        const TTable& table = database.Table(name);
+        if (!table.IsOpen()) {
+            return;
+        }
+        // Read by column: the lookup tables' cursors belong to the windows' lists.
+        const QStringList codes = table.ColumnTexts(QStringLiteral("Code"));
+        const QStringList texts = table.ColumnTexts(QStringLiteral("Text"));
+        for (const TPrintParameter& parameter : set.Parameters) {
+            if (parameter.Field != QLatin1String(list.Field)) {
+                continue;
+            }
+            for (qsizetype i = 0; i < codes.size() && i < texts.size(); ++i) {
+                bool ok = false;
+                if (codes[i].toDouble(&ok) == parameter.Value && ok) {
+                    set.OptionTexts[parameter.Field] = texts[i];
+                    break;
+                }
+            }
+        }
+    };
+    if (set.Family == Family::VfTkx) {
+        for (const OptionList& list : kVfTkxLists) {
+            take(list);
+        }
+    } else {
+        for (const OptionList& list : kTkxLists) {
+            take(list);
+        }
+    }
+}
+
 QString ValueText(double value, QChar decimalPoint) {
     QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
     return text.replace(QLatin1Char('.'), decimalPoint);
@@ -241,7 +302,9 @@ TPageDocument Layout(const TPrintSet& set, const TPageGeometry& g, const TPrintS
         Slot shown;
         shown.Label = info != nullptr ? ParameterCatalogue::Label(*info, language) : ParameterCatalogue::NotFound();
         shown.Unit = info != nullptr ? QString::fromUtf8(info->Unit) : ParameterCatalogue::NotFound();
-        shown.Value = ValueText(parameter.Value, settings.DecimalPoint);
+        const auto option = set.OptionTexts.find(parameter.Field);
+        shown.Value =
+            option != set.OptionTexts.end() ? option->second : ValueText(parameter.Value, settings.DecimalPoint);
         if (parameter.Address < 0 || parameter.Address >= SlotCount) {
             unslotted.push_back(shown);
             continue;
@@ -330,6 +393,17 @@ TPageDocument Layout(const TPrintSet& set, const TPageGeometry& g, const TPrintS
             }
         });
     lines.Finish();
+
+    // A loose page still says which set it belongs to, and where it goes.
+    const int count = static_cast<int>(document.Pages.size());
+    for (int i = 0; i < count; ++i) {
+        TPageSheet& page = document.Pages[static_cast<std::size_t>(i)];
+        if (i > 0) {
+            page.Texts.push_back({g.X0, g.LineY(1), Text(233, language)});
+            page.Texts.push_back({g.X0 + (NameOneColumnFurther(language) ? 5 : 4) * g.C, g.LineY(1), set.Name});
+        }
+        page.Texts.push_back({g.X0 + 10 * g.C, g.LineY(1), Text(Record::PageOf, language).arg(i + 1).arg(count)});
+    }
     return document;
 }
 

@@ -8,8 +8,10 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <vector>
 
+class TParameterDatabase;
 class TTable;
 
 // One parameter of the set to print, in metadata table order.
@@ -27,6 +29,8 @@ struct TPrintSet {
     QString InfoMemo;
     QString ErrorMemo;
     std::vector<TPrintParameter> Parameters;
+    // The text a window shows for a parameter chosen from a list, by field; printed instead of its code.
+    std::map<QString, QString> OptionTexts;
 };
 
 // How the pages are to speak: the language column, the configured language value
@@ -54,6 +58,12 @@ constexpr int DescriptionLineLength = 80;
 // field the set table lacks throws TableError.
 TPrintSet ReadCurrentSet(TTable& metadata, TTable& sets, Family family, const std::function<void(int)>& progress = {});
 
+// Fills the set's option texts: each list parameter's code looked up in the table its window's
+// list shows, in the language given. A code the table does not hold keeps its number.
+void TakeOptionTexts(TParameterDatabase& database, TPrintSet& set, int languageIndex);
+
+// Every page carries the set's name and its page number ("Page 2 of 3") on its first line, and
+// the date in its footer.
 TPageDocument Layout(const TPrintSet& set, const TPageGeometry& geometry, const TPrintSettings& settings);
 
 // A value as the printout writes it: shortest exact form, never an exponent.

@@ -1,6 +1,8 @@
 #include "core/params/TransferRemarks.h"
 
 #include "core/base/Language.h"
+#include "core/base/Records.h"
+#include "core/params/ParameterCatalogue.h"
 
 namespace {
 
@@ -102,6 +104,26 @@ QString SendSummary(TTransferOutcome outcome, const TTransferCounts& counts, con
         return RemarkText(NothingWritten, language);
     }
     return RemarkText(outcome == TTransferOutcome::Saved ? Written : WriteStopped, language).arg(counts.Written);
+}
+
+QString ReceiveOutcomeText(TTransferOutcome outcome, const TTransferCounts& counts, const TLanguage& language) {
+    return ReceiveSummary(outcome, counts, language);
+}
+
+QString SendOutcomeText(TTransferOutcome outcome, const TTransferCounts& counts,
+                        const std::vector<TWrittenParameter>& written, const TLanguage& language) {
+    QString text = SendSummary(outcome, counts, language);
+    QString differing;
+    for (const TWrittenParameter& parameter : written) {
+        if (parameter.Result == TWrittenParameter::Outcome::Failed) {
+            differing += QStringLiteral("\r- ") + ParameterCaption(parameter.Field, 0, language.Index()) +
+                         QStringLiteral(" (") + parameter.Field + QLatin1Char(')');
+        }
+    }
+    if (!differing.isEmpty()) {
+        text += QStringLiteral("\r\r") + language.Text(Record::DifferFromSent) + differing;
+    }
+    return text;
 }
 
 QString VerifyCheckText(const TLanguage& language) {

@@ -17,6 +17,12 @@ QString TransferBlockText(TTransferBlock block, const TLanguage& language);
 QString ReceiveSummary(TTransferOutcome outcome, const TTransferCounts& counts, const TLanguage& language);
 QString SendSummary(TTransferOutcome outcome, const TTransferCounts& counts, const TLanguage& language);
 
+// The box after a Receive or Send that ended with something moved: the summary, and after a
+// read-back that differed, the parameters the controller holds otherwise, one a line.
+QString ReceiveOutcomeText(TTransferOutcome outcome, const TTransferCounts& counts, const TLanguage& language);
+QString SendOutcomeText(TTransferOutcome outcome, const TTransferCounts& counts,
+                        const std::vector<TWrittenParameter>& written, const TLanguage& language);
+
 // The check box beside Send that reads the controller back after writing, and its tooltip.
 QString VerifyCheckText(const TLanguage& language);
 QString VerifyCheckHint(const TLanguage& language);

@@ -58,9 +58,14 @@ void TPasswordPelvorForm::SetControlsEnabled(bool enabled) {
 
 void TPasswordPelvorForm::BtnOkClick() {
     SetControlsEnabled(false);
-    TControllerPassword(m_access).Login(m_password->text());
+    const TControllerPassword::Result result = TControllerPassword(m_access).Login(m_password->text());
     SetControlsEnabled(true);
-    m_password->clear();
     m_password->setFocus();
-    accept(); // whatever the controller said
+    if (result.Failed) {
+        // A wrong password is typed again at once: the dialog stays, the entry selected.
+        m_password->selectAll();
+        return;
+    }
+    m_password->clear();
+    accept();
 }

@@ -17,7 +17,7 @@ MessageAnswer GuiFeedback::ShowMessage(MessageKind kind, const QString& caption,
                                    : kind == MessageKind::Warning     ? QMessageBox::Warning
                                    : kind == MessageKind::Information ? QMessageBox::Information
                                                                       : QMessageBox::NoIcon;
-    QMessageBox box(icon, caption, ForDisplay(text),
+    QMessageBox box(icon, caption, ShownText(text, m_language->Index()),
                     buttons == MessageButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, Owner());
     FitCaption(box);
     const int answer = box.exec();
@@ -25,6 +25,11 @@ MessageAnswer GuiFeedback::ShowMessage(MessageKind kind, const QString& caption,
         return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
     }
     return MessageAnswer::Ok;
+}
+
+QString GuiFeedback::ShownText(const QString& text, int languageIndex) {
+    const QString hint = TransferErrorHint(text, languageIndex);
+    return ForDisplay(text) + (hint.isEmpty() ? QString() : QStringLiteral("\n\n") + hint);
 }
 
 QWidget* GuiFeedback::Owner() const {

@@ -30,6 +30,8 @@ public:
 
     // Message texts carry "\r" as their line break.
     static QString ForDisplay(QString text);
+    // What a box shows of a message: its lines, and below a transfer error what to check.
+    static QString ShownText(const QString& text, int languageIndex);
     // The window a box belongs to: the one the technician works in, so the box opens
     // centred on it and not on the strip of the main window.
     QWidget* Owner() const;

@@ -395,9 +395,7 @@ void TDlgConfiguration::ShowFields() {
     m_saveAuto->setChecked(s.SaveAuto);
     m_picturesPerFile->setEnabled(s.SaveAuto);
     m_pauseSending->setChecked(s.PauseSending);
-    m_asStandard->setChecked(s.StandardPortEnabled);
-    m_standardPort->setText(s.StandardPort);
-    m_standardPort->setVisible(s.StandardPortEnabled);
+    ShowDefaultMark();
     for (const auto& [radio, value] : m_languages) {
         if (value == m_configuration.Language().StoredValue()) {
             radio->setChecked(true);
@@ -450,15 +448,36 @@ void TDlgConfiguration::ListBoxCommPortsClick(int row) {
     }
     m_editor.ChoosePort(row, ShownChoices());
     ShowPortChoices(row);
+    ShowDefaultMark();
+    if (PortChosen && row < m_configuration.PortCount()) {
+        PortChosen(m_configuration.PortNames()[row]);
+    }
+}
+
+void TDlgConfiguration::ShowDefaultMark() {
+    const TSettingFields& s = m_configuration.Settings();
+    const int shown = s.PreviousPortIndex;
+    const QString name =
+        shown >= 0 && shown < m_configuration.PortCount() ? m_configuration.PortNames()[shown] : QString();
+    // With no port listed there is nothing to compare: the mark shows the default as stored.
+    const bool mark = s.StandardPortEnabled && (name.isEmpty() || name == s.StandardPort);
+    m_asStandard->setChecked(mark);
+    m_standardPort->setText(mark ? s.StandardPort : QString());
+    m_standardPort->setVisible(mark);
 }
 
 void TDlgConfiguration::CheckBoxAsStandardClick() {
     TSettingFields& s = m_configuration.Settings();
-    s.StandardPortEnabled = m_asStandard->isChecked();
     const int shown = s.PreviousPortIndex;
-    s.StandardPort = shown >= 0 && shown < m_configuration.PortCount() ? m_configuration.PortNames()[shown] : QString();
-    m_standardPort->setText(s.StandardPort);
-    m_standardPort->setVisible(s.StandardPortEnabled);
+    const QString name =
+        shown >= 0 && shown < m_configuration.PortCount() ? m_configuration.PortNames()[shown] : QString();
+    if (m_asStandard->isChecked()) {
+        s.StandardPortEnabled = true; // the port shown becomes the default
+        s.StandardPort = name;
+    } else if (name.isEmpty() || name == s.StandardPort) {
+        s.StandardPortEnabled = false;
+    }
+    ShowDefaultMark();
 }
 
 void TDlgConfiguration::SpeedBtnBrowseDirClick() {

@@ -46,6 +46,8 @@ public:
     void SetWorkDirectoryApplied(std::function<void(bool usable)> applied) {
         m_editor.SetWorkDirectoryApplied(std::move(applied));
     }
+    // Told the port the technician picks on the serial page, at once.
+    std::function<void(const QString& port)> PortChosen;
     // Opens the help at a context; F1 asks it for the page (and field) in use.
     std::function<void(int)> ShowHelp;
     // The help context of what has the focus now.
@@ -77,6 +79,8 @@ private:
 
     void ListBoxCommPortsClick(int row);
     void CheckBoxAsStandardClick();
+    // The Default mark stands beside the default port only: ticked, with its name, while that port is shown.
+    void ShowDefaultMark();
     void SpeedBtnBrowseDirClick();
     void SettingsBtnOKClick();
     void SettingsBtnCancelClick();

@@ -114,6 +114,12 @@ TProgram::TProgram(Options options) {
     });
     m_formMain->SetWindows(&m_windows);
     m_configurationDialog->ShowHelp = [this](int context) { m_formMain->ShowHelp(context); };
+    // A port picked in the settings is the one the status line names from now on, not yet
+    // identified, and the one the port chooser offers first.
+    m_configurationDialog->PortChosen = [this](const QString& port) {
+        m_status->SetPort(port);
+        m_configuration->SetLastChosenPort(port);
+    };
 
     // The last resort for an error no window handled: logged, shown, and the program goes on.
     if (auto* application = qobject_cast<TApplication*>(QCoreApplication::instance())) {

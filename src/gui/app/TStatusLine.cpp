@@ -2,6 +2,7 @@
 #include "gui/app/SlotGuard.h"
 
 #include "core/base/Language.h"
+#include "core/base/Records.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -9,6 +10,9 @@
 #include <algorithm>
 
 void TSessionStatus::SetPort(const QString& name) {
+    if (name != m_port) {
+        m_controller.clear(); // the controller identified on the old port is not the one on this
+    }
     m_port = name;
     Q_EMIT Changed();
 }
@@ -120,7 +124,10 @@ QString TStatusLine::Remark() const {
 
 void TStatusLine::Show() {
     m_port->setText(PortText());
-    const QString controller = m_status != nullptr ? m_status->Controller() : QString();
+    QString controller = m_status != nullptr ? m_status->Controller() : QString();
+    if (controller.isEmpty() && m_status != nullptr && !m_status->Port().isEmpty()) {
+        controller = Text(Record::NotIdentified);
+    }
     m_controller->setText(controller);
     m_controller->setVisible(!controller.isEmpty());
     m_controllerSeparator->setVisible(!controller.isEmpty());

@@ -13,7 +13,8 @@ class TLanguage;
 class TSessionStatus : public QObject {
     Q_OBJECT
 public:
-    void SetPort(const QString& name); // empty: no port could be taken
+    // Empty: no port could be taken. Another port forgets the controller identified on the last.
+    void SetPort(const QString& name);
     void SetController(const QString& line);
     void SetLevel(int level);
     const QString& Port() const { return m_port; }

@@ -143,8 +143,17 @@ void TSaveFactorySettingsForm::BtnSendClick() {
             m_send->setEnabled(enabled);
         };
         SetLamp(TFactoryLamp::Idle);
-        SetLamp(sender.Send(m_load, m_configuration.GetEepromWriteDelay()));
+        const TFactoryLamp lamp = sender.Send(m_load, m_configuration.GetEepromWriteDelay());
+        SetLamp(lamp);
         ShowMemo(sender.Memo());
+        m_progress->setValue(0);
+        // The memo is long and the lamp small: a send that wrote something ends with a box that
+        // says how much came back as sent, and what did not.
+        const QString outcome = TFactorySender::OutcomeText(m_load, m_configuration.Language());
+        if (!outcome.isEmpty()) {
+            m_feedback.ShowMessage(lamp == TFactoryLamp::Green ? MessageKind::Information : MessageKind::Warning,
+                                   windowTitle(), outcome, MessageButtons::Ok);
+        }
         m_open->setFocus();
     });
     if (!done) {

@@ -25,8 +25,9 @@ void Print(Pages pages, TParameterDatabase& database, Family family, QPrinter& p
         TTable& metadata = database.TableParameterDBSettings();
         TTable& sets = database.SetTable(family);
         if (pages == Pages::Printout) {
-            document = TSetPrintout::Layout(TSetPrintout::ReadCurrentSet(metadata, sets, family, progress), geometry,
-                                            settings);
+            TPrintSet set = TSetPrintout::ReadCurrentSet(metadata, sets, family, progress);
+            TSetPrintout::TakeOptionTexts(database, set, language.Index()); // as the window's lists show them
+            document = TSetPrintout::Layout(set, geometry, settings);
         } else {
             TServiceReportData report = TServiceReport::Collect(metadata, sets, family, language.StoredValue());
             TServiceReport::TakeChangesToday(report, database.Logbook(), now.date());

@@ -472,6 +472,13 @@ void TViewParameter::BtnReadClick() {
     }
     m_transferRemark = ReceiveSummary(m_transfer.LastOutcome(), m_transfer.LastCounts(), Language());
     UpdateTransferButtons();
+    m_progress->setValue(0);
+    // A failure has had its box; what a Receive that worked brought is said as plainly.
+    if (m_transfer.LastOutcome() == TTransferOutcome::Saved) {
+        m_context.Ui.ShowMessage(MessageKind::Information, Text(Record::Remark),
+                                 ReceiveOutcomeText(m_transfer.LastOutcome(), m_transfer.LastCounts(), Language()),
+                                 MessageButtons::Ok);
+    }
     if (arrived) {
         m_names->EditCurrentName(); // the technician names the new set at once
     } else {
@@ -509,6 +516,18 @@ void TViewParameter::BtnWriteClick() {
     }
     m_transferRemark = SendSummary(m_transfer.LastOutcome(), m_transfer.LastCounts(), Language());
     UpdateTransferButtons();
+    m_progress->setValue(0);
+    // Every Send that wrote something ends with a box that says how much, and after a read-back
+    // which parameters the controller holds otherwise; the status line keeps the short form.
+    const TTransferCounts& counts = m_transfer.LastCounts();
+    if (m_transfer.LastOutcome() == TTransferOutcome::Saved || counts.Written > 0 || counts.Verified >= 0) {
+        const bool whole = m_transfer.LastOutcome() == TTransferOutcome::Saved &&
+                           (counts.Verified < 0 || counts.Matched == counts.Verified);
+        m_context.Ui.ShowMessage(
+            whole ? MessageKind::Information : MessageKind::Warning, Text(Record::Remark),
+            SendOutcomeText(m_transfer.LastOutcome(), counts, m_transfer.LastWritten(), Language()),
+            MessageButtons::Ok);
+    }
     m_names->setFocus();
 }
 
@@ -615,6 +634,7 @@ void TViewParameter::BtnExportClick() {
     TSetFiles files(m_context.Database, m_context.Ui, m_family);
     files.Progress = [this](int position) { m_progress->setValue(std::clamp(position, 0, 100)); };
     const TSetFiles::Result result = files.Export(*kind, chosen);
+    m_progress->setValue(0);
     const QString failure = TSetFiles::FailureText(result, true, chosen, Language(), files.ErrorReason());
     if (!failure.isEmpty()) {
         m_context.Ui.ShowMessage(MessageKind::Error, CaptionText(), failure, MessageButtons::Ok);
@@ -673,17 +693,18 @@ void TViewParameter::BtnImportClick() {
     if (chosen.isEmpty()) {
         return;
     }
-    setWindowTitle(QFileInfo(chosen).fileName() + QStringLiteral(" - WinTorvex32"));
     if (!HasExtensionOf(chosen, *kind)) {
         return;
     }
     TSetFiles files(m_context.Database, m_context.Ui, m_family);
     files.Progress = [this](int position) { m_progress->setValue(std::clamp(position, 0, 100)); };
     const TSetFiles::Result result = files.Import(*kind, chosen);
+    m_progress->setValue(0);
     if (result == TSetFiles::Ok) {
+        // Only a file that was imported names the window; a refused one leaves it as it was.
+        setWindowTitle(QFileInfo(chosen).fileName() + QStringLiteral(" - WinTorvex32"));
         SetsArrived();
     } else {
-        setWindowTitle(CaptionText());
         const QString failure = TSetFiles::FailureText(result, false, chosen, Language(), files.ErrorReason());
         if (!failure.isEmpty()) {
             m_context.Ui.ShowMessage(MessageKind::Error, CaptionText(), failure, MessageButtons::Ok);
@@ -785,4 +806,5 @@ void TViewParameter::PrintPages(bool report) {
     TSetPrinting::Print(report ? TSetPrinting::Pages::Report : TSetPrinting::Pages::Printout, m_context.Database,
                         m_family, printer, m_context.Configuration.DataDirectory + QStringLiteral("Logo.svg"),
                         m_context.Ui, m_context.Time, [this](int position) { m_progress->setValue(position); });
+    m_progress->setValue(0); // the bar shows work going on, never work that has ended
 }

@@ -138,7 +138,6 @@ void TFormSpecialTest::BuildControls() {
     layout->addLayout(left);
     layout->addSpacing(12);
     layout->addLayout(right, 1);
-    setMinimumWidth(620);
 
     GuardedConnect(m_connect, &QPushButton::clicked, this, &TFormSpecialTest::BitBtnConnectClick);
     GuardedConnect(m_disconnect, &QPushButton::clicked, this, &TFormSpecialTest::BitBtnDisconnectClick);
@@ -206,6 +205,7 @@ void TFormSpecialTest::BitBtnConnectClick() {
     m_access.Ui.SetBusy(true);
     const std::optional<QString> type =
         m_test.Connect(*m_port, [this](int position) { m_progress->setValue(position); });
+    m_progress->setValue(0); // the dump is read: the bar shows no work that has ended
     if (!type) {
         m_access.Ui.SetBusy(false);
         EnterDisconnectedState(); // the line failed, and the user has been told
