@@ -100,9 +100,9 @@ int main(int argc, char* argv[]) {
     painter.drawPixmap(button->x(), menuTop, menuPicture);
     painter.drawPixmap(button->x() + menuPicture.width() - 4, menuTop + loadSave.top(), submenuPicture);
     painter.end();
+    ok = SavePicture(canvas, prefix + "main-menu.png") && ok;
     menu->hide();
     submenu->hide();
-    ok = SavePicture(canvas, prefix + "main-menu.png") && ok;
 
     TDlgConfiguration* settings = program.Windows().Configuration();
     auto* pages = settings->findChild<QTabWidget*>("PageControlConfiguration");
