@@ -13,7 +13,7 @@ extern const std::size_t kLanguageTable_size;
 
 namespace {
 
-using Record = std::array<QString, Language::ColumnCount>;
+using RecordTexts = std::array<QString, Language::ColumnCount>;
 
 QString Unescape(const QByteArray& cell) {
     QByteArray out;
@@ -31,8 +31,8 @@ QString Unescape(const QByteArray& cell) {
 
 // The table is built into the program as the UTF-8 text of data/language.tsv:
 // a header line, then one line per record: number, then the eight columns.
-std::vector<Record> ParseTable() {
-    std::vector<Record> table(Language::RecordCount);
+std::vector<RecordTexts> ParseTable() {
+    std::vector<RecordTexts> table(Language::RecordCount);
     const QByteArray data(reinterpret_cast<const char*>(kLanguageTable), static_cast<qsizetype>(kLanguageTable_size));
     const QList<QByteArray> lines = data.split('\n');
     for (qsizetype i = 1; i < lines.size(); ++i) {
@@ -53,8 +53,8 @@ std::vector<Record> ParseTable() {
     return table;
 }
 
-const std::vector<Record>& Table() {
-    static const std::vector<Record> table = ParseTable();
+const std::vector<RecordTexts>& Table() {
+    static const std::vector<RecordTexts> table = ParseTable();
     return table;
 }
 
