@@ -110,7 +110,7 @@ TEST_F(LanguageTest, TextFollowsTheChosenLanguageAndFallsBackToEnglish) {
     EXPECT_EQ(language.Text(4), "Language");
     language.Choose(3);
     EXPECT_EQ(language.Text(4), "Langue");
-    for (int index : {0, 9, 55, -1}) {
+    for (int index : {0, 10, 55, -1}) {
         language.SetIndex(index);
         EXPECT_EQ(language.Text(4), "Language") << "index " << index;
     }
@@ -131,6 +131,42 @@ TEST_F(LanguageTest, UsUnitsAndChineseAreReadFromTheChoice) {
     EXPECT_FALSE(language.UsImperial());
     EXPECT_TRUE(language.IsChinese());
     EXPECT_EQ(language.Text(4), QString::fromUtf8("語言"));
+}
+
+// A converted text is usable where its traditional one is: the same length, and every ASCII
+// character (placeholder, "\r" break, "&" accelerator, number, Latin word) in the same place.
+::testing::AssertionResult SameShape(const QString& traditional, const QString& simplified) {
+    if (traditional.size() != simplified.size()) {
+        return ::testing::AssertionFailure() << "length differs";
+    }
+    for (qsizetype i = 0; i < traditional.size(); ++i) {
+        const bool ascii = traditional[i].unicode() < 128 || simplified[i].unicode() < 128;
+        if (ascii && traditional[i] != simplified[i]) {
+            return ::testing::AssertionFailure() << "ASCII differs at " << i;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(LanguageTest, SimplifiedChineseIsTheChineseColumnInSimplifiedCharacters) {
+    TLanguage language;
+    language.Choose(Language::SimplifiedChinese);
+    EXPECT_EQ(language.Index(), Language::SimplifiedChinese);
+    EXPECT_TRUE(language.IsChinese());
+    EXPECT_FALSE(language.UsImperial());
+    EXPECT_EQ(language.Text(4), QString::fromUtf8("语言"));
+    EXPECT_EQ(language.Text(6), QString::fromUtf8("结束(&X)"));
+    EXPECT_EQ(language.Text(166), QString::fromUtf8("错误"));
+    EXPECT_EQ(language.Text(213), "FALDMARK AG");
+    EXPECT_EQ(language.Text(Language::RecordCount), "");
+    int converted = 0;
+    for (int record = 0; record < Language::RecordCount; ++record) {
+        const QString traditional = Text(record, Language::Chinese);
+        const QString simplified = Text(record, Language::SimplifiedChinese);
+        EXPECT_TRUE(SameShape(traditional, simplified)) << "record " << record;
+        converted += simplified != traditional;
+    }
+    EXPECT_GT(converted, 200); // the converted file is there, not the traditional fallback
 }
 
 TEST_F(LanguageTest, SlotZeroIsTheRightAlignedNumber) {
