@@ -1,5 +1,7 @@
 #include "core/base/Language.h"
 #include "EnglishText.h"
+#include "core/params/TServiceReport.h"
+#include "core/params/TransferRemarks.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +169,39 @@ TEST_F(LanguageTest, SimplifiedChineseIsTheChineseColumnInSimplifiedCharacters) 
         converted += simplified != traditional;
     }
     EXPECT_GT(converted, 200); // the converted file is there, not the traditional fallback
+}
+
+// The few texts kept beside the code (status remarks, service report headings) carry their
+// simplified Chinese as well, in the column of that language.
+TEST_F(LanguageTest, TextsBesideTheRecordsHaveTheirSimplifiedChinese) {
+    TLanguage traditional;
+    traditional.Choose(Language::Chinese);
+    TLanguage simplified;
+    simplified.Choose(Language::SimplifiedChinese);
+    TTransferCounts counts;
+    counts.Read = 64;
+    counts.Written = 64;
+    std::vector<std::pair<QString, QString>> pairs{{VerifyCheckText(traditional), VerifyCheckText(simplified)},
+                                                   {VerifyCheckHint(traditional), VerifyCheckHint(simplified)},
+                                                   {ReceiveSummary(TTransferOutcome::Saved, counts, traditional),
+                                                    ReceiveSummary(TTransferOutcome::Saved, counts, simplified)},
+                                                   {SendSummary(TTransferOutcome::Stopped, counts, traditional),
+                                                    SendSummary(TTransferOutcome::Stopped, counts, simplified)}};
+    for (TTransferBlock block : {TTransferBlock::Busy, TTransferBlock::NoPort, TTransferBlock::NoSet}) {
+        pairs.emplace_back(TransferBlockText(block, traditional), TransferBlockText(block, simplified));
+    }
+    for (int heading = 0; heading <= static_cast<int>(TServiceReport::Heading::None); ++heading) {
+        const auto h = static_cast<TServiceReport::Heading>(heading);
+        pairs.emplace_back(TServiceReport::HeadingText(h, Language::Chinese),
+                           TServiceReport::HeadingText(h, Language::SimplifiedChinese));
+    }
+    for (const auto& [tw, cn] : pairs) {
+        EXPECT_TRUE(SameShape(tw, cn)) << tw.toStdString() << " / " << cn.toStdString();
+    }
+    EXPECT_EQ(VerifyCheckText(simplified), QString::fromUtf8("验证"));
+    EXPECT_EQ(ReceiveSummary(TTransferOutcome::Saved, counts, simplified), QString::fromUtf8("接收：已读取 64 个参数"));
+    EXPECT_EQ(TServiceReport::HeadingText(TServiceReport::Heading::Title, Language::SimplifiedChinese),
+              QString::fromUtf8("服务报告"));
 }
 
 TEST_F(LanguageTest, SlotZeroIsTheRightAlignedNumber) {
