@@ -120,7 +120,8 @@ TEST_F(CliTest, TextPrintsARecordInTheChosenLanguage) {
         {{"--language", "1", "text", "317"}, "Englisch (US amerik. Einheiten\n"},
         {{"--language=7", "text", "4"}, QString::fromUtf8("語言\n")},
         {{"--language", "102", "text", "310"}, " not found!\nShould it be created?\n"},
-        {{"--language", "9", "text", "4"}, "Language\n"},
+        {{"--language", "9", "text", "4"}, QString::fromUtf8("语言\n")},
+        {{"--language", "6", "text", "4"}, QString::fromUtf8("Język\n")},
         {{"text", "4"}, "Language\n"},
     };
     for (const Case& c : cases) {

@@ -111,10 +111,13 @@ TEST_F(ProgramTest, QtsOwnTextsSpeakTheProgramsLanguage) {
     const struct {
         const char* config;
         const char* yes;
-    } cases[] = {{"[Language]\nLanguageValue=1\n", "&Ja"}, {"[Language]\nLanguageValue=2\n", "&Yes"}};
+    } cases[] = {{"[Language]\nLanguageValue=1\n", "&Ja"},
+                 {"[Language]\nLanguageValue=2\n", "&Yes"},
+                 {"[Language]\nLanguageValue=6\n", "&Tak"},
+                 {"[Language]\nLanguageValue=9\n", "是(&Y)"}};
     for (const auto& c : cases) {
         Start(c.config);
-        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), c.yes) << c.config;
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QString::fromUtf8(c.yes)) << c.config;
         Stop();
     }
     Start("[Language]\nLanguageValue=7\n");

@@ -307,7 +307,7 @@ TEST_F(ParameterEditing, AValveTypeOfTheOtherFamilyIsRefusedInTheTkxWindowToo) {
     EXPECT_DOUBLE_EQ(Sets(Family::Tkx).FieldAsFloat("ValveType"), 3);
 }
 
-TEST_F(ParameterEditing, LanguageEightListsTheEnglishTexts) {
+TEST_F(ParameterEditing, ListsFollowTheLanguageAndAreEnglishWhereItHasNone) {
     const auto lists = [this](const QByteArray& config) {
         Start(config);
         QStringList texts;
@@ -325,6 +325,12 @@ TEST_F(ParameterEditing, LanguageEightListsTheEnglishTexts) {
     EXPECT_FALSE(english.isEmpty());
     EXPECT_EQ(lists("[Language]\nLanguageValue=8\n"), english);
     EXPECT_NE(lists("[Language]\nLanguageValue=1\n"), english);
+    // Both Chinese scripts show the English lists.
+    EXPECT_EQ(lists("[Language]\nLanguageValue=7\n"), english);
+    EXPECT_EQ(lists("[Language]\nLanguageValue=9\n"), english);
+    const QStringList polish = lists("[Language]\nLanguageValue=6\n");
+    EXPECT_EQ(polish.size(), english.size());
+    EXPECT_TRUE(polish.contains(QString::fromUtf8("Błędy krytyczne"))) << polish.join('|').toStdString();
 }
 
 } // namespace

@@ -110,25 +110,31 @@ TEST_F(ProgramTest, TheMainWindowStartsInTheConfiguredLanguageWithTheDatabaseOpe
 }
 
 TEST_F(ProgramTest, ChineseUsesFixedButtonWidths) {
-    TProgram& program = Start("[Language]\nLanguageValue=7\n");
-    const int widths[] = {160, 180, 160, 160, 160};
-    for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(Find<QToolButton>(&program.MainWindow(), kButtons[i])->width(), widths[i]) << kButtons[i];
-    }
-    // The settings labels start at their Chinese widths and grow where the text needs more.
-    QWidget* settings = program.Windows().Configuration();
-    EXPECT_EQ(Find<QLabel>(settings, "SettingsSerialBaud")->minimumWidth(), 70);
-    settings->show();
-    for (int page = 0; page < 4; ++page) {
-        Find<QTabWidget>(settings, "PageControlConfiguration")->setCurrentIndex(page);
-        QApplication::processEvents();
-        for (QLabel* label : settings->findChildren<QLabel*>()) {
-            if (label->isVisible() && !label->text().isEmpty()) {
-                EXPECT_GE(label->width(), label->sizeHint().width()) << label->objectName().toStdString();
+    // Simplified Chinese lays out as Chinese does.
+    for (const QByteArray language : {"7", "9"}) {
+        TProgram& program = Start("[Language]\nLanguageValue=" + language + "\n");
+        const int widths[] = {160, 180, 160, 160, 160};
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(Find<QToolButton>(&program.MainWindow(), kButtons[i])->width(), widths[i])
+                << kButtons[i] << " " << language.constData();
+        }
+        // The settings labels start at their Chinese widths and grow where the text needs more.
+        QWidget* settings = program.Windows().Configuration();
+        EXPECT_EQ(Find<QLabel>(settings, "SettingsSerialBaud")->minimumWidth(), 70) << language.constData();
+        settings->show();
+        for (int page = 0; page < 4; ++page) {
+            Find<QTabWidget>(settings, "PageControlConfiguration")->setCurrentIndex(page);
+            QApplication::processEvents();
+            for (QLabel* label : settings->findChildren<QLabel*>()) {
+                if (label->isVisible() && !label->text().isEmpty()) {
+                    EXPECT_GE(label->width(), label->sizeHint().width())
+                        << label->objectName().toStdString() << " " << language.constData();
+                }
             }
         }
+        settings->hide();
+        Stop();
     }
-    settings->hide();
 }
 
 TEST_F(ProgramTest, WithoutADatabaseTheParameterWindowsRefuseWithAMessage) {
@@ -284,6 +290,53 @@ TEST_F(ConfigurationDialog, TwoLanguageClicksThenCancelKeepTheSecondAndSayNothin
     EXPECT_EQ(m_feedback.Messages[0].Text, "Takes effect only after restarting the programme!");
     EXPECT_EQ(restarted.Configuration().Language().StoredValue(), 102);
     (void)restarted;
+}
+
+// Polish and simplified Chinese are offered like every other language: chosen, written by OK
+// and shown, checked and laid out as theirs at the next start.
+TEST_F(ConfigurationDialog, PolishAndSimplifiedChineseAreChosenAndComeBackAfterARestart) {
+    const struct {
+        const char* radio;
+        int value;
+        const char* settings; // the dialog's title in that language
+        const char* language; // its Language page
+        bool chineseWidths;
+    } cases[] = {{"RadioButtonPolish", 6, "Ustawienia", "Język", false},
+                 {"RadioButtonSimplChinese", 9, "设定", "语言", true}};
+    for (const auto& c : cases) {
+        Start("[Language]\nLanguageValue=2\n");
+        TDlgConfiguration* dialog = Open();
+        Find<QTabWidget>(dialog, "PageControlConfiguration")->setCurrentIndex(3);
+        for (const char* radio : {"RadioButtonPolish", "RadioButtonSimplChinese"}) {
+            EXPECT_TRUE(Find<QRadioButton>(dialog, radio)->isVisible()) << radio;
+            EXPECT_TRUE(Find<QRadioButton>(dialog, radio)->isEnabled()) << radio;
+        }
+        EXPECT_FALSE(Find<QRadioButton>(dialog, "RadioButtonJapanese")->isVisible());
+        Click(dialog, c.radio);
+        Click(dialog, "SettingsBtnOK");
+        EXPECT_FALSE(dialog->isVisible()) << c.radio;
+        EXPECT_TRUE(m_tree.Read(UserConfig()).contains("LanguageValue=" + QByteArray::number(c.value))) << c.radio;
+        ASSERT_EQ(m_feedback.Messages.size(), 1u) << c.radio;
+        EXPECT_EQ(m_feedback.Messages[0].Text, Text(134, c.value)); // already in the language chosen
+
+        const QByteArray written = m_tree.Read(UserConfig());
+        Stop();
+        TProgram& restarted = Start(written);
+        EXPECT_EQ(restarted.Configuration().Language().StoredValue(), c.value);
+        EXPECT_EQ(restarted.Configuration().Language().Index(), c.value);
+        dialog = Open();
+        EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8(c.settings)) << c.radio;
+        auto* pages = Find<QTabWidget>(dialog, "PageControlConfiguration");
+        EXPECT_EQ(pages->tabText(3), QString::fromUtf8(c.language)) << c.radio;
+        EXPECT_TRUE(Find<QRadioButton>(dialog, c.radio)->isChecked()) << c.radio;
+        EXPECT_EQ(Find<QLabel>(dialog, "SettingsSerialBaud")->minimumWidth() == 70, c.chineseWidths) << c.radio;
+        // OK without a click keeps the choice and says nothing.
+        m_feedback.Messages.clear();
+        Click(dialog, "SettingsBtnOK");
+        EXPECT_TRUE(m_tree.Read(UserConfig()).contains("LanguageValue=" + QByteArray::number(c.value))) << c.radio;
+        EXPECT_TRUE(m_feedback.Messages.empty()) << c.radio;
+        Stop();
+    }
 }
 
 TEST_F(ConfigurationDialog, FieldsTakeOnlyWhatTheyCanHold) {

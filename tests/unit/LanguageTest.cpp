@@ -1,5 +1,7 @@
 #include "core/base/Language.h"
 #include "EnglishText.h"
+#include "core/params/TServiceReport.h"
+#include "core/params/TransferRemarks.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +112,7 @@ TEST_F(LanguageTest, TextFollowsTheChosenLanguageAndFallsBackToEnglish) {
     EXPECT_EQ(language.Text(4), "Language");
     language.Choose(3);
     EXPECT_EQ(language.Text(4), "Langue");
-    for (int index : {0, 9, 55, -1}) {
+    for (int index : {0, 10, 55, -1}) {
         language.SetIndex(index);
         EXPECT_EQ(language.Text(4), "Language") << "index " << index;
     }
@@ -131,6 +133,75 @@ TEST_F(LanguageTest, UsUnitsAndChineseAreReadFromTheChoice) {
     EXPECT_FALSE(language.UsImperial());
     EXPECT_TRUE(language.IsChinese());
     EXPECT_EQ(language.Text(4), QString::fromUtf8("語言"));
+}
+
+// A converted text is usable where its traditional one is: the same length, and every ASCII
+// character (placeholder, "\r" break, "&" accelerator, number, Latin word) in the same place.
+::testing::AssertionResult SameShape(const QString& traditional, const QString& simplified) {
+    if (traditional.size() != simplified.size()) {
+        return ::testing::AssertionFailure() << "length differs";
+    }
+    for (qsizetype i = 0; i < traditional.size(); ++i) {
+        const bool ascii = traditional[i].unicode() < 128 || simplified[i].unicode() < 128;
+        if (ascii && traditional[i] != simplified[i]) {
+            return ::testing::AssertionFailure() << "ASCII differs at " << i;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(LanguageTest, SimplifiedChineseIsTheChineseColumnInSimplifiedCharacters) {
+    TLanguage language;
+    language.Choose(Language::SimplifiedChinese);
+    EXPECT_EQ(language.Index(), Language::SimplifiedChinese);
+    EXPECT_TRUE(language.IsChinese());
+    EXPECT_FALSE(language.UsImperial());
+    EXPECT_EQ(language.Text(4), QString::fromUtf8("语言"));
+    EXPECT_EQ(language.Text(6), QString::fromUtf8("结束(&X)"));
+    EXPECT_EQ(language.Text(166), QString::fromUtf8("错误"));
+    EXPECT_EQ(language.Text(213), "FALDMARK AG");
+    EXPECT_EQ(language.Text(Language::RecordCount), "");
+    int converted = 0;
+    for (int record = 0; record < Language::RecordCount; ++record) {
+        const QString traditional = Text(record, Language::Chinese);
+        const QString simplified = Text(record, Language::SimplifiedChinese);
+        EXPECT_TRUE(SameShape(traditional, simplified)) << "record " << record;
+        converted += simplified != traditional;
+    }
+    EXPECT_GT(converted, 200); // the converted file is there, not the traditional fallback
+}
+
+// The few texts kept beside the code (status remarks, service report headings) carry their
+// simplified Chinese as well, in the column of that language.
+TEST_F(LanguageTest, TextsBesideTheRecordsHaveTheirSimplifiedChinese) {
+    TLanguage traditional;
+    traditional.Choose(Language::Chinese);
+    TLanguage simplified;
+    simplified.Choose(Language::SimplifiedChinese);
+    TTransferCounts counts;
+    counts.Read = 64;
+    counts.Written = 64;
+    std::vector<std::pair<QString, QString>> pairs{{VerifyCheckText(traditional), VerifyCheckText(simplified)},
+                                                   {VerifyCheckHint(traditional), VerifyCheckHint(simplified)},
+                                                   {ReceiveSummary(TTransferOutcome::Saved, counts, traditional),
+                                                    ReceiveSummary(TTransferOutcome::Saved, counts, simplified)},
+                                                   {SendSummary(TTransferOutcome::Stopped, counts, traditional),
+                                                    SendSummary(TTransferOutcome::Stopped, counts, simplified)}};
+    for (TTransferBlock block : {TTransferBlock::Busy, TTransferBlock::NoPort, TTransferBlock::NoSet}) {
+        pairs.emplace_back(TransferBlockText(block, traditional), TransferBlockText(block, simplified));
+    }
+    for (int heading = 0; heading <= static_cast<int>(TServiceReport::Heading::None); ++heading) {
+        const auto h = static_cast<TServiceReport::Heading>(heading);
+        pairs.emplace_back(TServiceReport::HeadingText(h, Language::Chinese),
+                           TServiceReport::HeadingText(h, Language::SimplifiedChinese));
+    }
+    for (const auto& [tw, cn] : pairs) {
+        EXPECT_TRUE(SameShape(tw, cn)) << tw.toStdString() << " / " << cn.toStdString();
+    }
+    EXPECT_EQ(VerifyCheckText(simplified), QString::fromUtf8("验证"));
+    EXPECT_EQ(ReceiveSummary(TTransferOutcome::Saved, counts, simplified), QString::fromUtf8("接收：已读取 64 个参数"));
+    EXPECT_EQ(TServiceReport::HeadingText(TServiceReport::Heading::Title, Language::SimplifiedChinese),
+              QString::fromUtf8("服务报告"));
 }
 
 TEST_F(LanguageTest, SlotZeroIsTheRightAlignedNumber) {

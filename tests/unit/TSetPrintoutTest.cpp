@@ -223,11 +223,11 @@ TEST(SetPrintoutTest, PressureLineDependsOnFamilyAndLanguage) {
 }
 
 TEST(SetPrintoutTest, SetNameStartsOneColumnFurtherAfterEnglish) {
-    for (int language = 1; language <= 8; ++language) {
+    for (int language = 1; language <= 9; ++language) {
         TPrintSettings settings = English();
         settings.LanguageIndex = language;
         const TPageDocument document = TSetPrintout::Layout(SetOf(Family::VfTkx, {}), kPage, settings);
-        const int columns = language >= 3 && language <= 7 ? 5 : 4;
+        const int columns = (language >= 3 && language <= 7) || language == 9 ? 5 : 4;
         EXPECT_EQ(Grid(document.Pages[0])[kPage.LineY(1)][kPage.X0 + columns * kPage.C], "Lift 7") << language;
         // The VF-TKX logo is twice as wide.
         EXPECT_EQ(document.Pages[0].Logo.width(), 45000 / 42);
@@ -315,16 +315,23 @@ TEST_F(StoredSetPrintoutTest, ServiceReportOfADefaultSetSaysNone) {
     const TServiceReportData report = TServiceReport::Collect(Database().TableParameterDBSettings(),
                                                               Database().SetTable(Family::VfTkx), Family::VfTkx, 102);
     EXPECT_TRUE(report.Differences.empty());
-    TPrintSettings chinese = English();
-    chinese.LanguageIndex = 7;
-    const TPageDocument document = TServiceReport::Layout(report, kPage, chinese, "2026/2/1");
-    QStringList texts;
-    for (const TPageText& text : document.Pages[0].Texts) {
-        texts << text.Text;
+    const struct {
+        int Language;
+        const char* Title;
+        const char* None;
+    } cases[] = {{7, "服務報告", "無"}, {9, "服务报告", "无"}};
+    for (const auto& c : cases) {
+        TPrintSettings chinese = English();
+        chinese.LanguageIndex = c.Language;
+        const TPageDocument document = TServiceReport::Layout(report, kPage, chinese, "2026/2/1");
+        QStringList texts;
+        for (const TPageText& text : document.Pages[0].Texts) {
+            texts << text.Text;
+        }
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(c.Title))) << c.Language;
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(c.None))) << c.Language;
+        EXPECT_TRUE(texts.contains(QStringLiteral("VF-TKX"))) << c.Language;
     }
-    EXPECT_TRUE(texts.contains(QStringLiteral("服務報告")));
-    EXPECT_TRUE(texts.contains(QStringLiteral("無")));
-    EXPECT_TRUE(texts.contains(QStringLiteral("VF-TKX")));
 }
 
 // Every page of a set printout says whose it is and where it goes; a choice prints as the

@@ -10,6 +10,8 @@
 
 extern const unsigned char kLanguageTable[];
 extern const std::size_t kLanguageTable_size;
+extern const unsigned char kSimplifiedChineseTable[];
+extern const std::size_t kSimplifiedChineseTable_size;
 
 namespace {
 
@@ -58,11 +60,46 @@ const std::vector<RecordTexts>& Table() {
     return table;
 }
 
+// data/language-zh_CN.tsv: a header line, then "number<TAB>text" per record. A record the
+// file does not hold (added after the last conversion) stays null here.
+std::vector<QString> ParseSimplifiedChinese() {
+    std::vector<QString> texts(Language::RecordCount);
+    const QByteArray data(reinterpret_cast<const char*>(kSimplifiedChineseTable),
+                          static_cast<qsizetype>(kSimplifiedChineseTable_size));
+    const QList<QByteArray> lines = data.split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        QByteArray line = lines[i];
+        if (line.endsWith('\r')) {
+            line.chop(1);
+        }
+        const qsizetype tab = line.indexOf('\t');
+        bool ok = false;
+        const int number = line.left(tab).toInt(&ok);
+        if (tab < 0 || !ok || number < 0 || number >= Language::RecordCount) {
+            continue;
+        }
+        texts[number] = Unescape(line.mid(tab + 1));
+        if (texts[number].isNull()) {
+            texts[number] = QLatin1String(""); // held, though empty
+        }
+    }
+    return texts;
+}
+
+const std::vector<QString>& SimplifiedChineseTexts() {
+    static const std::vector<QString> texts = ParseSimplifiedChinese();
+    return texts;
+}
+
 } // namespace
 
 QString Text(int record, int languageIndex) {
     if (record < 0 || record >= Language::RecordCount) {
         return {};
+    }
+    if (languageIndex == Language::SimplifiedChinese) {
+        const QString& simplified = SimplifiedChineseTexts()[record];
+        return simplified.isNull() ? Table()[record][Language::Chinese - 1] : simplified;
     }
     if (languageIndex < 1 || languageIndex > Language::ColumnCount) {
         languageIndex = Language::English;

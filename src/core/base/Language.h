@@ -14,7 +14,11 @@ constexpr bool IsRecord(int record) {
 }
 constexpr int ColumnCount = 8; // German, English, French, Italian, Spanish, Polish, Chinese, Japanese
 constexpr int English = 2;
+constexpr int Polish = 6;
 constexpr int Chinese = 7;
+// Not a column of the records: its texts are the Chinese column converted to simplified
+// characters (data/language-zh_CN.tsv, made by scripts/make-simplified-chinese).
+constexpr int SimplifiedChinese = 9;
 constexpr int UsImperialValue = 102;
 
 // The column a stored language value selects: 102 shows the English texts.
@@ -24,12 +28,13 @@ constexpr int IndexForValue(int storedValue) {
 
 } // namespace Language
 
-// The text of a record in a language column. An index without a column (9, or
-// whatever a hand-edited file holds) shows English. Empty cells stay empty.
+// The text of a record in a language column; index 9 reads the simplified Chinese texts
+// (a record they lack yet shows its traditional text). Any other index without a column
+// (whatever a hand-edited file holds) shows English. Empty cells stay empty.
 QString Text(int record, int languageIndex);
 
 // The language and unit choice of a run: which column of the language records is
-// shown (Index: 1 German ... 8 Japanese) and the configured value behind it
+// shown (Index: 1 German ... 8 Japanese, 9 simplified Chinese) and the configured value behind it
 // (StoredValue: 1..9, or 102 for English with US imperial units). The configuration
 // owns it; everything that shows a text reads it, so a change shows in texts fetched later.
 class TLanguage {
@@ -39,7 +44,8 @@ public:
     // The column used where the configuration names none.
     int DefaultIndex() const { return m_defaultIndex; }
     bool UsImperial() const { return m_storedValue == Language::UsImperialValue; }
-    bool IsChinese() const { return m_index == Language::Chinese; }
+    // Both Chinese scripts follow the same layout rules and lookup tables.
+    bool IsChinese() const { return m_index == Language::Chinese || m_index == Language::SimplifiedChinese; }
     QString Text(int record) const { return ::Text(record, m_index); }
 
     // Takes a configured value: its column is shown from now on.

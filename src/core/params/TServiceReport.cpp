@@ -12,21 +12,23 @@
 
 namespace {
 
-// German, English, French, Italian, Spanish, Polish, Chinese.
-const char* const kHeadings[][7] = {
+// German, English, French, Italian, Spanish, Polish, Chinese, simplified Chinese
+// (the Chinese converted by OpenCC's Traditional-to-Simplified configuration).
+const char* const kHeadings[][8] = {
     {"Servicebericht", "Service report", "Rapport de service", "Rapporto di servizio", "Informe de servicio",
-     "Raport serwisowy", "服務報告"},
+     "Raport serwisowy", "服務報告", "服务报告"},
     {"Steuerungstyp", "Controller type", "Type de contrôleur", "Tipo di controllore", "Tipo de controlador",
-     "Typ sterownika", "控制器類型"},
-    {"Datum", "Date", "Date", "Data", "Fecha", "Data", "日期"},
+     "Typ sterownika", "控制器類型", "控制器类型"},
+    {"Datum", "Date", "Date", "Data", "Fecha", "Data", "日期", "日期"},
     {"Vom Standardwert abweichende Parameter", "Parameters that differ from the default",
      "Paramètres différents de la valeur par défaut", "Parametri diversi dal valore predefinito",
-     "Parámetros distintos del valor por defecto", "Parametry różne od wartości domyślnych", "與預設值不同的參數"},
-    {"Parameter", "Parameter", "Paramètre", "Parametro", "Parámetro", "Parametr", "參數"},
-    {"Standardwert", "Default", "Défaut", "Predefinito", "Por defecto", "Domyślna", "預設值"},
-    {"Wert", "Value", "Valeur", "Valore", "Valor", "Wartość", "數值"},
-    {"Einheit", "Unit", "Unité", "Unità", "Unidad", "Jednostka", "單位"},
-    {"Keine", "None", "Aucun", "Nessuno", "Ninguno", "Brak", "無"},
+     "Parámetros distintos del valor por defecto", "Parametry różne od wartości domyślnych", "與預設值不同的參數",
+     "与预设值不同的参数"},
+    {"Parameter", "Parameter", "Paramètre", "Parametro", "Parámetro", "Parametr", "參數", "参数"},
+    {"Standardwert", "Default", "Défaut", "Predefinito", "Por defecto", "Domyślna", "預設值", "预设值"},
+    {"Wert", "Value", "Valeur", "Valore", "Valor", "Wartość", "數值", "数值"},
+    {"Einheit", "Unit", "Unité", "Unità", "Unidad", "Jednostka", "單位", "单位"},
+    {"Keine", "None", "Aucun", "Nessuno", "Ninguno", "Brak", "無", "无"},
 };
 
 // A stored float and its default are the same when they print the same.
@@ -43,7 +45,9 @@ QString OrDash(const QString& text) {
 namespace TServiceReport {
 
 QString HeadingText(Heading heading, int languageIndex) {
-    const int column = languageIndex >= 1 && languageIndex <= 7 ? languageIndex - 1 : 1;
+    const int column = languageIndex == Language::SimplifiedChinese ? 7
+                       : languageIndex >= 1 && languageIndex <= 7   ? languageIndex - 1
+                                                                    : 1;
     return QString::fromUtf8(kHeadings[static_cast<int>(heading)][column]);
 }
 

@@ -95,7 +95,7 @@ const OptionList kVfTkxLists[] = {{"TKXOpDn", "OnOff"},
                                   {"AuxSpeed", "AuxSpeed_"}};
 
 bool NameOneColumnFurther(int languageIndex) {
-    return languageIndex >= 3 && languageIndex <= 7;
+    return (languageIndex >= 3 && languageIndex <= 7) || languageIndex == Language::SimplifiedChinese;
 }
 
 } // namespace

@@ -95,7 +95,7 @@ TDlgConfiguration::TDlgConfiguration(TConfiguration& configuration, Feedback& fe
     ShowPortChoices(0);
     GuardedConnect(m_ports, &QListWidget::currentRowChanged, this, &TDlgConfiguration::ListBoxCommPortsClick);
     ShowFields();
-    if (m_configuration.Language().StoredValue() == Language::Chinese) {
+    if (m_configuration.Language().IsChinese()) {
         ApplyChineseWidths();
     }
 }
@@ -343,13 +343,12 @@ QWidget* TDlgConfiguration::BuildLanguagePage() {
     } choices[] = {{"RadioButtonGerman", 0, 1, true},        {"RadioButtonEnglish", 1, 2, true},
                    {"RadioButtonEnglishUS", 317, 102, true}, {"RadioButtonFrench", 2, 3, true},
                    {"RadioButtonItalian", 3, 4, true},       {"RadioButtonSpanish", 288, 5, true},
-                   {"RadioButtonPolish", 306, 6, false},     {"RadioButtonChinese", 16, 7, true},
-                   {"RadioButtonJapanese", 264, 8, false},   {"RadioButtonSimplChinese", 266, 9, false}};
+                   {"RadioButtonPolish", 306, 6, true},      {"RadioButtonChinese", 16, 7, true},
+                   {"RadioButtonJapanese", 264, 8, false},   {"RadioButtonSimplChinese", 266, 9, true}};
     for (const auto& choice : choices) {
         auto* radio = new QRadioButton(Text(choice.record), group);
         radio->setObjectName(QLatin1String(choice.name));
         radio->setVisible(choice.shown);
-        radio->setEnabled(choice.value != 9);
         radios->addWidget(radio);
         const int value = choice.value;
         // Only a click is the user's choice; the program checks the stored one silently.

@@ -145,6 +145,8 @@ QString TProgram::QtTextsFile(int languageIndex) {
         return QStringLiteral("qtbase_pl");
     case 7:
         return QStringLiteral("qtbase_zh_TW");
+    case 9:
+        return QStringLiteral("qtbase_zh_CN");
     default:
         return QString(); // English: Qt's own texts as they are
     }
