@@ -79,6 +79,16 @@ TEST_F(StartFile, ADataFileOpensInTheDataView) {
     EXPECT_TRUE(m_feedback.Messages[0].Text.contains("/dev/no-such-port cannot be opened: the device is missing"))
         << m_feedback.Messages[0].Text.toStdString();
 
+    // The data view's own file, recorded into while it is open: opened as Open opens it, nothing lost.
+    const QString own = m_tree.Path("docs/Faldmark/WinTorvex32/DataFile.dat");
+    m_tree.Write("docs/Faldmark/WinTorvex32/DataFile.dat", bytes);
+    m_feedback.Messages.clear();
+    EXPECT_EQ(OpenAtStart({own}, [](QWidget* window) { return window->windowTitle().endsWith("DataFile.dat"); }),
+              "FormViewDataCollect");
+    EXPECT_EQ(m_tree.Read(own).size(), bytes.size()); // its close stamp changes, nothing else comes or goes
+    ASSERT_EQ(m_feedback.Messages.size(), 1u);        // only the port's refusal
+    EXPECT_TRUE(m_feedback.Messages[0].Text.contains("/dev/no-such-port cannot be opened"));
+
     // Without a port the data view does not open; the file is named with the reason.
     m_feedback.Messages.clear();
     m_feedback.PortChoice = -1;
