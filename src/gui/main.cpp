@@ -1,8 +1,12 @@
+#include "gui/app/SlotGuard.h"
 #include "gui/app/TApplication.h"
 #include "gui/app/TFormMain.h"
 #include "gui/app/TProgram.h"
 
 #include "core/app/TConfiguration.h"
+
+#include <QFile>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstring>
@@ -17,5 +21,15 @@ int main(int argc, char* argv[]) {
     TApplication app(argc, argv);
     TProgram program(TProgram::Options{});
     program.MainWindow().showMaximized();
+    // Files from the command line or the desktop (Qt has taken its own options out of argv).
+    QStringList files;
+    for (int i = 1; i < argc; ++i) {
+        files << QFile::decodeName(argv[i]);
+    }
+    if (!files.isEmpty()) {
+        QTimer::singleShot(0, &program.MainWindow(), [&program, files] {
+            Guarded(&program.MainWindow(), [&] { program.MainWindow().OpenStartFiles(files); });
+        });
+    }
     return app.exec();
 }

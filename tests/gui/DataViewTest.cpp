@@ -574,6 +574,9 @@ TEST_F(DataView, APortThatDoesNotOpenIsNamedAndTheWindowIsStopped) {
     ASSERT_EQ(m_feedback.Messages.size(), 1u);
     EXPECT_EQ(m_feedback.Messages[0].Kind, MessageKind::Error);
     EXPECT_TRUE(m_feedback.Messages[0].Text.contains("/dev/no-such-port")) << m_feedback.Messages[0].Text.toStdString();
+    // Why it refused, so that the technician looks for the adapter and not at the cable.
+    EXPECT_EQ(m_feedback.Messages[0].Text, "Error: cannot reopen the serial-port !!\r/dev/no-such-port cannot be "
+                                           "opened: the device is missing (is the adapter plugged in?)");
     EXPECT_FALSE(m_view->IsCollecting());
     EXPECT_TRUE(Action("MenuViewDataFileRestartCollectingData")->isEnabled());
     EXPECT_FALSE(Action("MenuViewDataFileStop")->isEnabled());

@@ -95,6 +95,23 @@ TEST_F(ProgramTest, TheTkxWindowOpensWithoutAPortWithReceiveAndSendDisabled) {
     EXPECT_EQ(m_feedback.OfferedPorts.size(), 1u);
 }
 
+TEST_F(ProgramTest, AParameterWindowSaysWhyItsPortWillNotOpen) {
+    // Found at start, gone before Receive: the adapter was pulled.
+    TProgram& program = Start("[Language]\nLanguageValue=2\n[Delays]\nParameterRead=50\n", {"/dev/no-such-port"});
+    TViewParameter* window = program.Windows().ViewTKXParameter();
+    QTimer::singleShot(0, window, [&] {
+        Find<QPushButton>(window, "BtnRead")->click();
+        window->close();
+    });
+    Find<QAction>(&program.MainWindow(), "MenuParameterTKX")->trigger();
+    ASSERT_FALSE(m_feedback.Messages.empty());
+    EXPECT_EQ(m_feedback.Messages[0].Kind, MessageKind::Error);
+    EXPECT_TRUE(m_feedback.Messages[0].Text.startsWith("Transfer error"));
+    EXPECT_TRUE(m_feedback.Messages[0].Text.endsWith(
+        "\r\r/dev/no-such-port cannot be opened: the device is missing (is the adapter plugged in?)"))
+        << m_feedback.Messages[0].Text.toStdString();
+}
+
 TEST_F(ProgramTest, TheStatusLineShowsTheAccessLevelByName) {
     TProgram& program = Start();
     auto* level = Find<QLabel>(&program.MainWindow(), "StatusLevel");

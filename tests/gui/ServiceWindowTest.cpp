@@ -143,7 +143,9 @@ TEST_F(ServiceWindow, AControllerSwitchedOffWhileTheLoginDialogIsOpenIsATransfer
     ASSERT_EQ(m_feedback.Messages.size(), 1u);
     EXPECT_EQ(m_feedback.Messages[0].Kind, MessageKind::Error);
     EXPECT_EQ(m_feedback.Messages[0].Caption, "Error");
-    EXPECT_EQ(m_feedback.Messages[0].Text, "Transfer error");
+    // The login's session finds the port gone with the controller: said so.
+    EXPECT_EQ(m_feedback.Messages[0].Text, "Transfer error\r\r" + simulator.Device() +
+                                               " cannot be opened: the device is missing (is the adapter plugged in?)");
     EXPECT_EQ(m_feedback.BusyDepth, 0);
     EXPECT_FALSE(program.Configuration().Settings().Ports[0]->InUse);
 }
@@ -379,10 +381,11 @@ TEST_F(SpecialTestWindow, AControllerSwitchedOffIsATransferErrorAndDisconnects) 
     EXPECT_TRUE(Disabled(window, kIndicators));
     EXPECT_FALSE(Control<QCheckBox>(window, "CheckBoxLedUp")->isChecked());
 
-    // Connecting again finds no controller: said so, and the window stays disconnected.
+    // Connecting again finds no controller, and its port gone: said so, and the window stays disconnected.
     m_feedback.Messages.clear();
     Control<QPushButton>(window, "BitBtnConnect")->click();
-    EXPECT_EQ(m_feedback.Texts(), QStringList{"Transfer error"});
+    EXPECT_EQ(m_feedback.Texts(), QStringList{"Transfer error\r\r" + m_simulator->Device() +
+                                              " cannot be opened: the device is missing (is the adapter plugged in?)"});
     EXPECT_FALSE(window.Connected());
     EXPECT_TRUE(Disabled(window, kIndicators));
     window.close();

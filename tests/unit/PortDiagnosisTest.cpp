@@ -1,5 +1,12 @@
 #include "core/link/PortDiagnosis.h"
+#include "core/app/ControllerCommands.h"
+#include "core/app/TConfiguration.h"
 
+#include "ManualClock.h"
+#include "RecordingFeedback.h"
+#include "TempTree.h"
+
+#include <QDir>
 #include <QFile>
 #include <QSerialPort>
 
@@ -55,6 +62,78 @@ TEST(PortDiagnosis, EachReasonIsToldSoThatTheRightProblemIsLookedFor) {
     EXPECT_EQ(busy.Explanation(), "it is held by another program"); // this process is not another one
     holder.close();
     EXPECT_EQ(PortDiagnosis::Diagnose(pty.device).StateWord(), "available");
+}
+
+QString GroupOf(const QString& device) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(device).constData(), &info) != 0) {
+        return {};
+    }
+    const group* owner = ::getgrgid(info.st_gid);
+    return owner != nullptr ? QString::fromLocal8Bit(owner->gr_name) : QString();
+}
+
+// Every window and command reports a session that reached nothing as the transfer error; when the
+// port itself refused, the message says why, in the program's language.
+TEST(PortDiagnosis, ATransferErrorAfterAPortThatWouldNotOpenSaysWhy) {
+    TempTree tree;
+    QDir().mkpath(tree.Path("docs/Faldmark/WinTorvex32/1.45/DataBase"));
+    RecordingFeedback feedback;
+    TConfigurationEnvironment environment;
+    environment.ExecutablePath = tree.Path("prog/WinTorvex32");
+    environment.DocumentsFolder = tree.Path("docs");
+    environment.PortCandidates = [] { return QStringList(); };
+    TConfiguration configuration(environment, feedback);
+    ManualClock clock;
+    Pty pty;
+    ASSERT_FALSE(pty.device.isEmpty());
+    QSerialPort holder(pty.device);
+    const auto deny = [](const QByteArray&) { return false; };
+
+    const struct {
+        QString device;
+        bool denied;
+        bool held;
+        int language;
+        QString reason; // empty: the plain transfer error
+    } cases[] = {
+        {"/dev/no-such-tty", false, false, 2,
+         "/dev/no-such-tty cannot be opened: the device is missing (is the adapter plugged in?)"},
+        {"/dev/no-such-tty", false, false, 1,
+         "/dev/no-such-tty kann nicht geöffnet werden: das Gerät fehlt (ist der Adapter eingesteckt?)"},
+        {"/dev/no-such-tty", false, false, 6,
+         "Nie można otworzyć /dev/no-such-tty: brak urządzenia (czy adapter jest podłączony?)"},
+        // Root opens every device: the check is handed in, and /dev/null is no serial line either.
+        {"/dev/null", true, false, 2,
+         "/dev/null cannot be opened: permission denied; add your user to the group " + GroupOf("/dev/null") +
+             " and log in again"},
+        {pty.device, false, true, 2, pty.device + " cannot be opened: it is held by another program"},
+        {pty.device, false, false, 2, {}}, // it opens: a later transfer error is the line's
+        {QString(), false, false, 2, {}},  // a window without a port names no device
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.device.toStdString() + " " + std::to_string(c.language));
+        configuration.SetLanguageIndex(c.language);
+        TControllerAccess access(configuration, feedback, clock);
+        if (c.denied) {
+            access.MayUsePort = deny;
+        }
+        if (c.held) {
+            ASSERT_TRUE(holder.open(QIODevice::ReadWrite));
+        }
+        {
+            const auto session = access.OpenSession(TCommParameter(c.device));
+            EXPECT_EQ(session->IsPortOpen(), c.reason.isEmpty() && !c.device.isEmpty());
+        }
+        holder.close();
+        feedback.Messages.clear();
+        ShowTransferError(access);
+        ShowTransferError(access); // told once: a second message is about something else
+        const QString transferError = Text(167, c.language);
+        ASSERT_EQ(feedback.Messages.size(), 2u);
+        EXPECT_EQ(feedback.Messages[0].Text, c.reason.isEmpty() ? transferError : transferError + "\r\r" + c.reason);
+        EXPECT_EQ(feedback.Messages[1].Text, transferError);
+    }
 }
 
 } // namespace

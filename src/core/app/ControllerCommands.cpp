@@ -7,11 +7,28 @@
 #include "core/base/Records.h"
 
 #include <algorithm>
+#include <utility>
+
+MessageAnswer TPortReasonFeedback::ShowMessage(MessageKind kind, const QString& caption, const QString& text,
+                                               MessageButtons buttons) {
+    const QString transferError = m_language.Text(Record::TransferError);
+    if (m_refusal.isEmpty() || transferError.isEmpty() || !text.startsWith(transferError)) {
+        return m_user.ShowMessage(kind, caption, text, buttons);
+    }
+    const QString refusal = std::exchange(m_refusal, QString());
+    return m_user.ShowMessage(kind, caption, text + QStringLiteral("\r\r") + refusal, buttons);
+}
 
 TControllerAccess::TControllerAccess(TConfiguration& configuration, Feedback& feedback, Clock& clock)
-    : Configuration(configuration), Ui(feedback), Time(clock) {
+    : Configuration(configuration), m_told(feedback, configuration.Language()), Ui(m_told), Time(clock) {
     OpenSession = [this](const TCommParameter& port) {
-        return std::make_unique<TTorvexController>(port, Configuration.LinkSettings(), Configuration.Ports(), Time);
+        auto session =
+            std::make_unique<TTorvexController>(port, Configuration.LinkSettings(), Configuration.Ports(), Time);
+        // A session without a port (a window opened without one) has no device to explain.
+        m_told.NoteRefusal(session->IsPortOpen() || port.Name.isEmpty()
+                               ? QString()
+                               : PortDiagnosis::RefusalText(port.Name, Configuration.Language().Index(), MayUsePort));
+        return session;
     };
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/base/Feedback.h"
+#include "core/base/Language.h"
+#include "core/link/PortDiagnosis.h"
 #include "core/link/PortReservation.h"
 #include "core/link/TTorvexController.h"
 
@@ -7,9 +10,31 @@
 #include <memory>
 
 class Clock;
-class Feedback;
 class TCommParameter;
 class TConfiguration;
+
+// Passes everything on to the user; a transfer error that follows a session whose port would not
+// open says why the port refused (no permission, held by another program, missing), so the
+// technician does not look for a broken cable.
+class TPortReasonFeedback : public Feedback {
+public:
+    TPortReasonFeedback(Feedback& user, const TLanguage& language) : m_user(user), m_language(language) {}
+    // The port of the session opened last: its refusal, or empty when it opened.
+    void NoteRefusal(QString text) { m_refusal = std::move(text); }
+
+    MessageAnswer ShowMessage(MessageKind kind, const QString& caption, const QString& text,
+                              MessageButtons buttons) override;
+    std::optional<QString> ChoosePort(const QStringList& names) override { return m_user.ChoosePort(names); }
+    void SetProgress(int position) override { m_user.SetProgress(position); }
+    void SetBusy(bool busy) override { m_user.SetBusy(busy); }
+    void ShowStatus(int panel, const QString& text) override { m_user.ShowStatus(panel, text); }
+    void LanguageChosen(int languageIndex) override { m_user.LanguageChosen(languageIndex); }
+
+private:
+    Feedback& m_user;
+    const TLanguage& m_language;
+    QString m_refusal;
+};
 
 // What an operation needs to reach the controller: the configuration (ports,
 // timeouts), the user (messages, busy cursor), the clock, and the way a session
@@ -18,11 +43,22 @@ struct TControllerAccess {
     using SessionOpener = std::function<std::unique_ptr<TTorvexController>(const TCommParameter&)>;
 
     TControllerAccess(TConfiguration& configuration, Feedback& feedback, Clock& clock);
+    // Ui is this access's own: a copy would tell through the original's.
+    TControllerAccess(const TControllerAccess&) = delete;
+    TControllerAccess& operator=(const TControllerAccess&) = delete;
 
     TConfiguration& Configuration;
+
+private:
+    TPortReasonFeedback m_told;
+
+public:
     Feedback& Ui;
     Clock& Time;
     SessionOpener OpenSession;
+    // Whether the user may use a device, for the reason a port did not open; unset: the system
+    // decides (root passes every check, so tests hand in their own).
+    PortDiagnosis::AccessCheck MayUsePort;
     // Asked between two parameters of a long transfer: true ends it there, never inside a command
     // (the command line's Ctrl+C). Unset: a transfer runs to its end.
     std::function<bool()> StopRequested;

@@ -62,6 +62,25 @@ constexpr int ExportCsv = 422;
 constexpr int FirstLogbookAction = 423;  // the actions in the order of TServiceLogbook::Actions()
 constexpr int FirstLogbookOutcome = 430; // sent, verified, failed, not sent
 constexpr int NoEntries = 434;
+// Why a port will not open, and why a file the program was started with is not opened.
+constexpr int PortCannotBeOpened = 480; // "%1 cannot be opened: %2"
+constexpr int PortMissing = 481;
+constexpr int PortNoPermissionJoinGroup = 482;
+constexpr int PortNoPermission = 483;
+constexpr int PortHeldBy = 484;
+constexpr int PortHeldByAnother = 485;
+constexpr int FileCannotBeOpened = 486; // "The file %1 cannot be opened: %2"
+constexpr int FileDoesNotExist = 487;
+constexpr int FileUnreadable = 488;
+constexpr int FileIsFolder = 489;
+constexpr int FileNotRegular = 490;
+constexpr int FileKindsOpened = 491;
+constexpr int TextFileNotImportable = 492;
+constexpr int SetFileWithoutFamily = 493;
+constexpr int NotASetFile = 494;
+constexpr int FactoryNeedsLevel = 495;
+constexpr int FilesLeftAlone = 496;
+constexpr int DataViewNeedsPort = 497;
 // Saying what happened, and what to check when the line failed.
 constexpr int CheckTheLine = 520;
 constexpr int LoggedIn = 521;

@@ -1,5 +1,8 @@
 #include "core/link/PortDiagnosis.h"
 
+#include "core/base/Language.h"
+#include "core/base/Records.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSerialPort>
@@ -58,22 +61,32 @@ QString TPortDiagnosis::StateWord() const {
     }
 }
 
-QString TPortDiagnosis::Explanation() const {
+QString TPortDiagnosis::Explanation(int languageIndex) const {
+    const auto text = [languageIndex](int record) { return Text(record, languageIndex); };
     switch (Kind) {
     case State::Available:
         return QStringLiteral("it is available");
     case State::Missing:
-        return QStringLiteral("the device is missing (is the adapter plugged in?)");
+        return text(Record::PortMissing);
     case State::NoPermission:
-        return Group.isEmpty()
-                   ? QStringLiteral("permission denied")
-                   : QStringLiteral("permission denied; add your user to the group %1 and log in again").arg(Group);
+        return Group.isEmpty() ? text(Record::PortNoPermission) : text(Record::PortNoPermissionJoinGroup).arg(Group);
     case State::Busy:
-        return Holder.isEmpty() ? QStringLiteral("it is held by another program")
-                                : QStringLiteral("it is held by %1").arg(Holder);
+        return Holder.isEmpty() ? text(Record::PortHeldByAnother) : text(Record::PortHeldBy).arg(Holder);
     default:
         return Detail;
     }
+}
+
+QString TPortDiagnosis::Explanation() const {
+    return Explanation(Language::English);
+}
+
+QString PortDiagnosis::RefusalText(const QString& device, int languageIndex, const AccessCheck& mayUse) {
+    const TPortDiagnosis diagnosis = Diagnose(device, mayUse);
+    if (diagnosis.Kind == TPortDiagnosis::State::Available) {
+        return {};
+    }
+    return Text(Record::PortCannotBeOpened, languageIndex).arg(device, diagnosis.Explanation(languageIndex));
 }
 
 TPortDiagnosis PortDiagnosis::Diagnose(const QString& device, const AccessCheck& mayUse) {

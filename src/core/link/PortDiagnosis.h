@@ -16,7 +16,9 @@ struct TPortDiagnosis {
 
     // "available", "busy", "no permission", "missing" or "cannot be opened".
     QString StateWord() const;
-    // What is wrong and what to do, for a message after "DEVICE cannot be opened: ".
+    // What is wrong and what to do, for a message after "DEVICE cannot be opened: ", in a
+    // language column (1 German ... 7 Chinese); the command line speaks English.
+    QString Explanation(int languageIndex) const;
     QString Explanation() const;
 };
 
@@ -29,5 +31,9 @@ using AccessCheck = std::function<bool(const QByteArray& path)>;
 // Looks at the device without keeping it: exists, may be used, can be opened now, and if not,
 // who holds it.
 TPortDiagnosis Diagnose(const QString& device, const AccessCheck& mayUse = {});
+
+// "DEVICE cannot be opened: " and why, in a language column; empty when the device can be opened
+// now (it was only taken for a moment, and a second try would have done).
+QString RefusalText(const QString& device, int languageIndex, const AccessCheck& mayUse = {});
 
 } // namespace PortDiagnosis

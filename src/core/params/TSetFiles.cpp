@@ -65,8 +65,12 @@ QString TSetFiles::Text(int record) const {
     return m_database.Language().Text(record);
 }
 
+QString TSetFiles::MarkerOf(Family family) {
+    return family == Family::VfTkx ? QStringLiteral("{VF-TKX}") : QStringLiteral("{TKX---}");
+}
+
 QString TSetFiles::Marker() const {
-    return m_family == Family::VfTkx ? QStringLiteral("{VF-TKX}") : QStringLiteral("{TKX---}");
+    return MarkerOf(m_family);
 }
 QString TSetFiles::OtherMarker() const {
     return m_family == Family::VfTkx ? QStringLiteral("{TKX---}") : QStringLiteral("{VF-TKX}");

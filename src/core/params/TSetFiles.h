@@ -66,6 +66,8 @@ public:
 
     QString Marker() const;
     QString OtherMarker() const;
+    // "{TKX---}" or "{VF-TKX}": what the first header of a family's file starts with.
+    static QString MarkerOf(Family family);
 
     static QString EncodeMemo(const QString& text);
     static QString DecodeMemo(const QString& text);

@@ -26,12 +26,14 @@
 #include "core/base/Feedback.h"
 #include "core/base/Language.h"
 #include "core/base/Records.h"
+#include "core/view/TStartFile.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -254,14 +256,78 @@ void TFormMain::MenuParameterITKXClick() {
     }
 }
 
-void TFormMain::ShowParameterWindow(TViewParameter& window) {
+void TFormMain::ShowParameterWindow(TViewParameter& window, const std::function<void()>& whenShown) {
     const PortReservation port = m_configuration.SelectPort(); // the window opens also without one
     if (m_status != nullptr) {
         m_status->SetPort(port ? port->Name : QString());
     }
     window.SetPort(port.Get());
     window.PrepareWindow();
+    if (whenShown) {
+        QTimer::singleShot(0, &window, [&window, whenShown] { Guarded(&window, whenShown); });
+    }
     window.exec();
+}
+
+namespace {
+// Runs a window's Open command with the file it would have asked for already chosen.
+template <typename Window> void OpenChosen(Window& window, const QString& path, void (Window::*open)()) {
+    auto asked = std::move(window.ChooseFile);
+    window.ChooseFile = [path](const TFileRequest&) { return path; };
+    Guarded(&window, [&] { (window.*open)(); });
+    window.ChooseFile = std::move(asked);
+}
+} // namespace
+
+void TFormMain::OpenStartFiles(const QStringList& files) {
+    TStartFile::Situation situation;
+    situation.DatabaseAvailable = m_configuration.DatabaseAvailable;
+    if (const QAction* sender = findChild<QAction*>(QStringLiteral("SubMenuSaveFactorySettings"))) {
+        situation.FactorySenderShown = sender->isVisible() && sender->isEnabled();
+    }
+    const TStartFile start = TStartFile::Decide(files, m_configuration.Language(), situation);
+    if (!start.LeftAlone.isEmpty()) {
+        m_feedback.ShowMessage(MessageKind::Information, Text(Record::Remark), start.LeftAlone, MessageButtons::Ok);
+    }
+    switch (start.What) {
+    case TStartFile::Action::Nothing:
+        break;
+    case TStartFile::Action::Refuse:
+        m_feedback.ShowMessage(MessageKind::Error, Text(Record::Error), start.Refusal, MessageButtons::Ok);
+        break;
+    case TStartFile::Action::ImportSets: {
+        TViewParameter& window = start.SetFamily == Family::VfTkx
+                                     ? static_cast<TViewParameter&>(*m_windows->ViewITKXParameter())
+                                     : static_cast<TViewParameter&>(*m_windows->ViewTKXParameter());
+        const TSetFiles::Kind kind = start.Kind;
+        const QString path = start.Path;
+        ShowParameterWindow(window, [&window, kind, path] { window.ImportFile(kind, path); });
+        break;
+    }
+    case TStartFile::Action::SendFactory: {
+        TSaveFactorySettingsForm& sender = *m_windows->SaveFactorySettings();
+        const QString path = start.Path;
+        QTimer::singleShot(0, &sender,
+                           [&sender, path] { OpenChosen(sender, path, &TSaveFactorySettingsForm::BtnOpenFileClick); });
+        sender.exec();
+        break;
+    }
+    case TStartFile::Action::OpenData: {
+        PortReservation port = m_configuration.SelectPort();
+        if (!port) {
+            m_feedback.ShowMessage(MessageKind::Error, Text(Record::Error),
+                                   Text(Record::FileCannotBeOpened).arg(start.Path, Text(Record::DataViewNeedsPort)),
+                                   MessageButtons::Ok);
+            break;
+        }
+        TFormViewDataCollect view(m_configuration, m_feedback, m_clock, std::move(port), m_windows, this);
+        view.SetChartTitle(Text(188));
+        const QString path = start.Path;
+        QTimer::singleShot(0, &view, [&view, path] { OpenChosen(view, path, &TFormViewDataCollect::OpenClick); });
+        view.exec();
+        break;
+    }
+    }
 }
 
 bool TFormMain::ConfirmOverwrite(const char* item) {

@@ -4,6 +4,8 @@
 
 #include <QMainWindow>
 
+#include <functional>
+
 class Clock;
 enum class MainCommand;
 class Feedback;
@@ -36,6 +38,11 @@ public:
     // The help file of the current language, opened at a help context (0: its index).
     void ShowHelp(int helpContext);
 
+    // The files the program was started with: the first opens in the window of its kind (data view,
+    // parameter window of its family, factory sender) as that window opens it; the rest are named
+    // as left alone. A file that cannot be opened is refused with its name and the reason.
+    void OpenStartFiles(const QStringList& files);
+
     // No context menu on the bars: the menu bar cannot be hidden by a stray right click.
     QMenu* createPopupMenu() override { return nullptr; }
 
@@ -52,7 +59,8 @@ private:
     bool CheckDatabase();
     // Takes a port (the result may be none), shows the window modally, releases the port.
     template <typename Window> void ShowWithPort(Window& window);
-    void ShowParameterWindow(TViewParameter& window);
+    // Shows the window as its menu item does; `whenShown` runs once it is on the screen.
+    void ShowParameterWindow(TViewParameter& window, const std::function<void()>& whenShown = {});
     void RunControllerCommand(MainCommand command);
     // Yes/No before a command that overwrites the controller's working settings.
     bool ConfirmOverwrite(const char* item);

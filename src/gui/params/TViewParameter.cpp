@@ -696,9 +696,13 @@ void TViewParameter::BtnImportClick() {
     if (!HasExtensionOf(chosen, *kind)) {
         return;
     }
+    ImportFile(*kind, chosen);
+}
+
+void TViewParameter::ImportFile(TSetFiles::Kind kind, const QString& chosen) {
     TSetFiles files(m_context.Database, m_context.Ui, m_family);
     files.Progress = [this](int position) { m_progress->setValue(std::clamp(position, 0, 100)); };
-    const TSetFiles::Result result = files.Import(*kind, chosen);
+    const TSetFiles::Result result = files.Import(kind, chosen);
     m_progress->setValue(0);
     if (result == TSetFiles::Ok) {
         // Only a file that was imported names the window; a refused one leaves it as it was.

@@ -109,6 +109,9 @@ public:
     void PrepareWindow();
     void BtnExportClick();
     void BtnImportClick();
+    // Imports a file of a known kind into the window's table as Import does once the file is chosen
+    // (the program started with a set file).
+    void ImportFile(TSetFiles::Kind kind, const QString& fileName);
     // The file dialog; replaceable so the windows can be driven without a person.
     std::function<QString(const TFileRequest&)> ChooseFile;
     // The print dialog (printer or PDF file); false when cancelled. Replaceable like ChooseFile.

@@ -16,6 +16,7 @@
 #include "core/base/LocaleText.h"
 #include "core/base/Records.h"
 #include "core/base/SaveFile.h"
+#include "core/link/PortDiagnosis.h"
 #include "core/livedata/TDataRecorder.h"
 #include "print/TPagePainter.h"
 
@@ -139,7 +140,11 @@ TFormViewDataCollect::TFormViewDataCollect(TConfiguration& configuration, Feedba
 void TFormViewDataCollect::CollectingFailed() {
     // A port that does not open leaves the window stopped, and says why.
     EnterStoppedState();
-    const QString why = m_recorder->ReceiverError().isEmpty() ? m_portName : m_recorder->ReceiverError();
+    // Why the device refused (no permission, held, missing) before what the port layer said.
+    QString why = PortDiagnosis::RefusalText(m_portName, m_configuration.Language().Index());
+    if (why.isEmpty()) {
+        why = m_recorder->ReceiverError().isEmpty() ? m_portName : m_recorder->ReceiverError();
+    }
     m_feedback.ShowMessage(MessageKind::Error, Text(Record::Error), Text(189) + QStringLiteral("\r") + why,
                            MessageButtons::Ok);
 }
