@@ -62,6 +62,9 @@ constexpr int ExportCsv = 422;
 constexpr int FirstLogbookAction = 423;  // the actions in the order of TServiceLogbook::Actions()
 constexpr int FirstLogbookOutcome = 430; // sent, verified, failed, not sent
 constexpr int NoEntries = 434;
+// A port that went away while collecting, and came back.
+constexpr int PortDisconnected = 500;
+constexpr int PortBack = 501;
 // Saying what happened, and what to check when the line failed.
 constexpr int CheckTheLine = 520;
 constexpr int LoggedIn = 521;
