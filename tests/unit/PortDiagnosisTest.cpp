@@ -74,6 +74,7 @@ TEST(PortProbe, AdaptersAreListedByTheirStableNamesWithTheirDevicesBeside) {
     ASSERT_TRUE(QFile::link("../../ttyUSB1", byId + "usb-FTDI_FT232R_A10K-if00-port0"));
     ASSERT_TRUE(QFile::link("../../ttyUSB7", byId + "usb-Prolific_gone-if00-port0"));
     ASSERT_TRUE(QFile::link("../../ttyXR0", byId + "usb-Exar_XR21-if00"));
+    ASSERT_TRUE(QFile::link("..", byId + "usb-not-a-device"));
 
     const QString stable = byId + "usb-FTDI_FT232R_A10K-if00-port0";
     EXPECT_EQ(PortProbe::DeviceNames(root),

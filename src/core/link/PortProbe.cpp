@@ -37,8 +37,8 @@ QStringList PortProbe::DeviceNames(const QString& root) {
     }
     const QDir byId(Under(root, QStringLiteral("dev/serial/by-id")));
     for (const QFileInfo& link : byId.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::Name)) {
-        if (!link.isSymLink() || !link.exists()) {
-            continue; // a link left behind by an adapter that is gone
+        if (!link.isSymLink() || !link.exists() || link.isDir()) {
+            continue; // a link left behind by an adapter that is gone, or to no device at all
         }
         const qsizetype at = real.indexOf(link.canonicalFilePath());
         if (at >= 0) {
