@@ -2,6 +2,7 @@
 
 #include "core/app/TConfiguration.h"
 #include "core/link/PortDiagnosis.h"
+#include "core/link/PortProbe.h"
 
 void PortsCommand::Parse(const QStringList& arguments) {
     if (!arguments.isEmpty()) {
@@ -14,7 +15,10 @@ int PortsCommand::Run(CliContext& context) {
     // technician looks for the right problem.
     for (const QString& device : context.Configuration.DeviceCandidates()) {
         const TPortDiagnosis diagnosis = PortDiagnosis::Diagnose(device);
-        context.Out << device << '\t' << diagnosis.StateWord();
+        // A stable name carries its device beside it: "/dev/serial/by-id/usb-X-port0 (ttyUSB0)".
+        const QString beside = PortProbe::ShortName(device);
+        context.Out << device << (beside.isEmpty() ? QString() : QStringLiteral(" (") + beside + QLatin1Char(')'))
+                    << '\t' << diagnosis.StateWord();
         if (diagnosis.Kind != TPortDiagnosis::State::Available) {
             context.Out << '\t' << diagnosis.Explanation();
         }

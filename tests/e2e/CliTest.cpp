@@ -4,6 +4,7 @@
 #include "TempTree.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSerialPort>
@@ -167,6 +168,25 @@ TEST_F(CliTest, ABrokenDatabaseIsReportedAndNothingIsReplaced) {
     EXPECT_TRUE(result.err.startsWith("Error: Error Open File : \n..")) << result.err.toStdString();
     EXPECT_TRUE(result.err.contains(broken)) << result.err.toStdString();
     EXPECT_EQ(m_home.Read(broken), garbage);
+}
+
+// An adapter named by its link in serial/by-id is listed by that name with its device beside it,
+// and the name is what a command takes.
+TEST_F(CliTest, PortsListAnAdapterByItsStableNameWithItsDeviceBeside) {
+    SimulatorProcess controller({"--family", "TKX", "--software", "2220"});
+    ASSERT_FALSE(controller.Device().isEmpty());
+    QDir().mkpath(m_home.Path("serial/by-id"));
+    const QString stable = m_home.Path("serial/by-id/usb-Lift_Adapter_A10K-if00-port0");
+    ASSERT_TRUE(QFile::link(controller.Device(), stable));
+    m_home.Write(UserConfig(), "[Ports]\nDevices=" + stable.toUtf8() + "\n");
+
+    const Result listed = Run({"--workdir", m_home.Path("work"), "ports"});
+    EXPECT_EQ(listed.exitCode, 0) << listed.err.toStdString();
+    const QString device = QFileInfo(controller.Device()).fileName();
+    EXPECT_TRUE(listed.out.split('\n').contains(stable + " (" + device + ")\tavailable")) << listed.out.toStdString();
+    const Result identify = Run({"--workdir", m_home.Path("work"), "--port", stable, "identify"});
+    EXPECT_EQ(identify.exitCode, 0) << identify.err.toStdString();
+    EXPECT_TRUE(identify.out.contains("Controller type: TKX")) << identify.out.toStdString();
 }
 
 // Every device with its state, and a port that will not open says why: held by which program.

@@ -19,7 +19,7 @@ namespace {
 
 struct Cell {
     const char* Operation; // identify, read, write, send, record, factory-send, password-*, led, relay, ...
-    const char* Fault;     // garbage, midframe, silence, slow, drop, killed
+    const char* Fault;     // garbage, midframe, silence, slow, drop, killed, vanished
     int ExitCode;
     const char* Message; // what standard error (or, for a success, standard output) says; "" for nothing
     const char* Kept;    // what was saved or written afterwards (see Observed)
@@ -44,7 +44,7 @@ QStringList FaultArguments(const QString& fault) {
     if (fault == "drop") {
         return {"--drop-char", "7"};
     }
-    if (fault == "killed") {
+    if (fault == "killed" || fault == "vanished") {
         return {};
     }
     return {"--fault", fault};
@@ -243,13 +243,20 @@ TEST_P(FaultMatrixTest, OutcomeIsToldAndNothingFalseIsKept) {
     if (operation == "record" && fault != "silence") {
         simulator += {"--live", "--run-length", "1", "--gap", "0.5"};
     }
+    // Vanished: the adapter is reached by a stable name (as in /dev/serial/by-id) and pulled out,
+    // so its name goes with its device.
+    const bool switchedOff = fault == "killed" || fault == "vanished";
+    const QString stableName = m_home.Path("usb-lift-adapter");
+    if (fault == "vanished") {
+        simulator += {"--link", stableName};
+    }
     SimulatorProcess controller(simulator);
     ASSERT_FALSE(controller.Device().isEmpty());
 
     QProcess process;
-    Start(process, QStringList{"--port", controller.Device(), "--reply-timeout", "150", "--eeprom-delay", "0"} +
-                       Arguments(operation));
-    if (fault == "killed") {
+    const QString port = fault == "vanished" ? stableName : controller.Device();
+    Start(process, QStringList{"--port", port, "--reply-timeout", "150", "--eeprom-delay", "0"} + Arguments(operation));
+    if (switchedOff) {
         const KillPoint point = KillPointOf(cell);
         QElapsedTimer waited;
         waited.start();
@@ -259,12 +266,15 @@ TEST_P(FaultMatrixTest, OutcomeIsToldAndNothingFalseIsKept) {
             QThread::msleep(5);
         }
         controller.Kill();
+        if (fault == "vanished") {
+            QFile::remove(stableName);
+        }
     }
     // Every cell ends on its own within its bound: a hang is a failure of its own.
     const bool finished = process.waitForFinished(60000);
     const Outcome outcome = Collect(process, finished);
     ASSERT_TRUE(outcome.finished) << "no end within 60 s";
-    const QString log = fault == "killed" ? controller.LogSoFar() : controller.Log();
+    const QString log = switchedOff ? controller.LogSoFar() : controller.Log();
     const QString told = outcome.exitCode == 0 ? outcome.out : outcome.err;
 
     EXPECT_EQ(outcome.exitCode, cell.ExitCode) << told.toStdString();
@@ -283,6 +293,11 @@ TEST_P(FaultMatrixTest, OutcomeIsToldAndNothingFalseIsKept) {
     if (kServiceCommands.contains(operation)) {
         // A reply that never came is not printed as an empty value.
         EXPECT_FALSE(outcome.out.startsWith('\n') || outcome.out.contains("\n\n")) << outcome.out.toStdString();
+    }
+    if (operation == "record" && switchedOff) {
+        // A recording waits for its port to come back, and says so.
+        EXPECT_TRUE(outcome.err.contains("torvex: Port disconnected, waiting for it to return: " + port + "\n"))
+            << outcome.err.toStdString();
     }
     EXPECT_EQ(Observed(operation, log), QString::fromUtf8(cell.Kept));
 }
@@ -333,6 +348,13 @@ const Cell kCells[] = {
     {"factory-send", "slow",     1, "Transfer error",                         "nothing written"},
     {"factory-send", "drop",     1, "Error Read Parameter",                   "partly written"},
     {"factory-send", "killed",   1, "Error Read Parameter",                   "partly written"},
+    // The adapter pulled out at the same points: the same as a dead line.
+    {"identify",     "vanished", 1, "failed before the software version was read", "-"},
+    {"read",         "vanished", 1, "Error: Transfer error",                  "no file, no set stored"},
+    {"write",        "vanished", 1, "parameters sent before the line failed", "partly written"},
+    {"send",         "vanished", 1, "Error: Transfer error",                  "command not received"},
+    {"record",       "vanished", 0, "\tUP",                                   "runs kept"},
+    {"factory-send", "vanished", 1, "Error Read Parameter",                   "partly written"},
     // The service commands, killed at each of their steps. The version check every password
     // operation starts with (P, s, Q) is one piece of code: its steps are killed once, under change.
     {"password-change", "killed", 1, "Transfer error",        "command not received", "P", 1},

@@ -3,6 +3,8 @@
 
 #include "core/livedata/TDataFile.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QThread>
 
@@ -11,6 +13,9 @@
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -279,6 +284,65 @@ TEST_F(LiveDataTest, AKilledRecordingKeepsEveryCompletedRunAndTheNextRecordingAp
         EXPECT_EQ(after[i].section('\t', 0, 1), lines[i].section('\t', 0, 1));
     }
     EXPECT_EQ(after.last(), again.out.trimmed());
+}
+
+// An adapter pulled out during a recording and plugged in again under the same name: the runs
+// before and after are both in the file, the run the pull cut is kept as far as it came, and
+// standard error says when the port went and when it came back.
+TEST_F(LiveDataTest, APortThatGoesAwayIsWaitedForAndTheRunsAfterItsReturnAreRecordedToo) {
+    const QString link = m_home.Path("ttyLIFT");
+    const QStringList live{"--live", "--run-length", "0.3", "--gap", "0.4", "--link", link};
+    const QString file = m_home.Path("runs.dat");
+    auto controller = std::make_unique<SimulatorProcess>(live);
+    ASSERT_FALSE(controller->Device().isEmpty());
+
+    QProcess recording;
+    Prepare(recording, {"--port", link, "--gap-for-new-page", "150", "record", "--out", file});
+    QStringList printed;
+    QString err;
+    const auto follow = [&](const std::function<bool()>& done, int ms = 15000) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < ms && recording.state() != QProcess::NotRunning) {
+            recording.waitForReadyRead(50);
+            while (recording.canReadLine()) {
+                printed << QString::fromUtf8(recording.readLine()).trimmed();
+            }
+            err += QString::fromUtf8(recording.readAllStandardError());
+        }
+        return done();
+    };
+    ASSERT_TRUE(follow([&] { return printed.size() >= 2; })) << err.toStdString();
+
+    // Pulled out: the device and its name are gone.
+    controller->Kill();
+    QFile::remove(link);
+    const QString gone = "torvex: Port disconnected, waiting for it to return: " + link + "\n";
+    ASSERT_TRUE(follow([&] { return err.contains(gone); })) << err.toStdString();
+    follow([] { return false; }, 1200); // a few attempts find nothing
+    const qsizetype before = printed.size();
+    EXPECT_FALSE(err.contains("Port back")) << err.toStdString();
+
+    // Plugged in again: a new device under the same name.
+    controller = std::make_unique<SimulatorProcess>(live);
+    ASSERT_FALSE(controller->Device().isEmpty());
+    const QString back = "torvex: Port back, collecting again: " + link + "\n";
+    ASSERT_TRUE(follow([&] { return err.contains(back) && printed.size() >= before + 2; })) << err.toStdString();
+    recording.terminate();
+    ASSERT_TRUE(recording.waitForFinished(10000));
+    EXPECT_EQ(recording.exitCode(), 0) << err.toStdString();
+    EXPECT_EQ(err.count(gone), 1) << err.toStdString();
+    EXPECT_EQ(err.count(back), 1) << err.toStdString();
+
+    const Result listed = Run({"pictures", file});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err.toStdString();
+    const QStringList lines = listed.out.trimmed().split('\n');
+    ASSERT_GE(lines.size(), before + 2);
+    for (qsizetype i = 0; i < printed.size(); ++i) {
+        EXPECT_EQ(lines[i], printed[i]);
+    }
+    // The first run after the return is whole: the device was opened before it began.
+    EXPECT_TRUE(lines[before + 1].contains("\t14\t")) << lines[before + 1].toStdString();
 }
 
 TEST_F(LiveDataTest, ATerminatedRecordingStopsCleanlyAndStampsTheCloseTime) {

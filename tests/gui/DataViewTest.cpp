@@ -4,6 +4,8 @@
 #include "gui/view/TFormViewDataCollect.h"
 #include "gui/view/TZoom.h"
 
+#include "core/base/Records.h"
+#include "core/livedata/TCommunication.h"
 #include "core/livedata/TDataFile.h"
 #include "core/livedata/TDataRecorder.h"
 #include "core/params/TParameterDatabase.h"
@@ -16,6 +18,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGraphicsView>
 #include <QLabel>
@@ -191,6 +194,27 @@ TEST_F(DataView, StopLetsGoOfThePortAndStartTakesItBack) {
     EXPECT_FALSE(Action("MenuViewDataFileSaveAs")->isEnabled());
     QSerialPort other(m_simulator->Device());
     EXPECT_FALSE(other.open(QIODevice::ReadWrite));
+}
+
+// An adapter pulled out while collecting: panel 3 says so, the window goes on waiting for it, and
+// Stop ends that wait at once and gives the port back.
+TEST_F(DataView, APortPulledOutWhileCollectingIsToldAndStopEndsTheWaitAtOnce) {
+    TFormViewDataCollect& view = Open({}, {"--live", "--run-length", "0.5", "--gap", "0.3"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.Recorder().Header().PictureCount >= 1; }, 15000));
+    m_simulator->Kill();
+    const QString told =
+        m_program->Configuration().Language().Text(Record::PortDisconnected) + " " + m_simulator->Device();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Panel(3) == told; }, 5000)) << Panel(3).toStdString();
+    EXPECT_TRUE(view.IsCollecting());
+    EXPECT_TRUE(m_port->InUse);
+
+    QElapsedTimer stopping;
+    stopping.start();
+    Find<QToolButton>(&view, "ToolButtonDataFileStop")->click();
+    EXPECT_LT(stopping.elapsed(), TCommunication::ReopenIntervalMs);
+    EXPECT_FALSE(view.Recorder().ReceiverPresent());
+    EXPECT_FALSE(m_port->InUse);
+    EXPECT_GE(view.Recorder().Header().PictureCount, 1);
 }
 
 TEST_F(DataView, NewAsksBeforeEmptyingAFileWithPicturesAndNoKeepsIt) {

@@ -443,6 +443,45 @@ TEST(TDlgSelectCommPort, OkIsOnlyPossibleWithAPortToChoose) {
     EXPECT_FALSE(dialog.SelectedPort().has_value());
 }
 
+// Adapters plugged in and pulled out while the chooser is open show at once, by their stable
+// names; the port selected stays selected, and the path is what is chosen.
+TEST(TDlgSelectCommPort, FollowsAdaptersPluggedInAndPulledOutWhileOpen) {
+    const TLanguage english;
+    TDlgSelectCommPort dialog(english);
+    auto* ok = dialog.findChild<QPushButton*>("BtnOK");
+    auto* list = dialog.findChild<QListWidget*>("ListBoxAvailableCommPorts");
+    const QString adapter = "/dev/serial/by-id/usb-FTDI_FT232R_A10K-if00-port0";
+    QStringList plugged{"/dev/ttyS0"};
+    dialog.SetPorts(plugged);
+    dialog.SetPortSource([&] { return plugged; });
+    const auto shown = [list] {
+        QStringList texts;
+        for (int row = 0; row < list->count(); ++row) {
+            texts << list->item(row)->text();
+        }
+        return texts;
+    };
+    QTimer::singleShot(0, &dialog, [&] {
+        plugged = {"/dev/ttyS0", adapter};
+        dialog.RefreshPorts();
+        EXPECT_EQ(shown(), QStringList({"/dev/ttyS0", "usb-FTDI_FT232R_A10K-if00-port0"}));
+        list->setCurrentRow(1);
+        plugged = {adapter};
+        dialog.RefreshPorts();
+        EXPECT_EQ(list->currentRow(), 0);
+        EXPECT_EQ(dialog.SelectedPort(), adapter);
+        plugged = {};
+        dialog.RefreshPorts();
+        EXPECT_FALSE(ok->isEnabled());
+        // The dialog looks again by itself.
+        plugged = {"/dev/ttyUSB3"};
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ok->isEnabled(); }, 3 * TDlgSelectCommPort::RefreshIntervalMs));
+        ok->click();
+    });
+    ASSERT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_EQ(dialog.SelectedPort(), "/dev/ttyUSB3");
+}
+
 } // namespace
 
 namespace {

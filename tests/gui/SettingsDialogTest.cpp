@@ -10,6 +10,7 @@
 #include "ProgramFixture.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -158,6 +159,48 @@ TEST_F(SettingsDialog, SettingsThatCannotBeWrittenAreReportedAndTheDialogStaysOp
 namespace {
 
 // The serial page as the technician walks its port list.
+// Adapters plugged in and pulled out while the page is open: the list follows, shows a stable name
+// with its device beside it, and the port shown keeps its place and the choices not yet saved.
+TEST_F(SettingsDialog, ThePortListFollowsAdaptersAndThePortShownKeepsItsChoices) {
+    Start();
+    TDlgConfiguration* dialog = Open(2);
+    auto* ports = Find<QListWidget>(dialog, "ListBoxCommPorts");
+    auto* baud = Find<QComboBox>(dialog, "ComboBoxBaud");
+    const auto shown = [ports] {
+        QStringList texts;
+        for (int row = 0; row < ports->count(); ++row) {
+            texts << ports->item(row)->text();
+        }
+        return texts;
+    };
+    ports->setCurrentRow(1);
+    baud->setCurrentText("9600");
+
+    const QString adapter = "/dev/serial/by-id/usb-FTDI_FT232R_A10K-if00-port0";
+    m_plugged = {"/dev/ttyUSB0", adapter};
+    dialog->RefreshPortList();
+    EXPECT_EQ(shown(), QStringList({"/dev/ttyUSB0", "usb-FTDI_FT232R_A10K-if00-port0"}));
+    EXPECT_EQ(ports->currentRow(), 0);
+    EXPECT_EQ(baud->currentText(), "9600");
+
+    // The port shown is pulled out: the one now shown brings its own choices.
+    m_plugged = {adapter};
+    dialog->RefreshPortList();
+    EXPECT_EQ(shown(), QStringList({"usb-FTDI_FT232R_A10K-if00-port0"}));
+    EXPECT_EQ(ports->currentRow(), 0);
+    EXPECT_EQ(baud->currentText(), "19200");
+    EXPECT_TRUE(baud->isEnabled());
+
+    m_plugged = {};
+    dialog->RefreshPortList();
+    EXPECT_EQ(ports->count(), 0);
+    EXPECT_FALSE(baud->isEnabled());
+    // Ok with nothing listed stores nothing into a port that is gone.
+    Click(dialog, "SettingsBtnOK");
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(m_program->Configuration().Settings().ConfigFile.ReadInteger("/dev/ttyUSB0", "Baud", 0), 0);
+}
+
 TEST_F(SettingsDialog, TheDefaultMarkStandsBesideTheDefaultPortOnlyAndAPickedPortShowsAtOnce) {
     TProgram& program = Start();
     program.Status().SetPort("/dev/ttyS0");

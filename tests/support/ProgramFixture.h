@@ -28,7 +28,9 @@ protected:
         TProgram::Options options;
         options.Environment.ExecutablePath = QStringLiteral(TORVEX_BIN_DIR "/WinTorvex32");
         options.Environment.DocumentsFolder = m_tree.Path("docs");
-        options.Environment.PortCandidates = [ports] { return ports; };
+        m_plugged = std::move(ports);
+        options.Environment.PortCandidates = [this] { return m_plugged; };
+        options.Environment.PortExists = nullptr; // what is plugged in is what m_plugged lists
         options.Environment.PortOpens = [](const QString&) { return true; };
         options.Ui = &m_feedback;
         options.Time = &m_clock;
@@ -66,6 +68,8 @@ protected:
     }
 
     TempTree m_tree;
+    // The serial devices plugged in; a test pulls and plugs them while the program runs.
+    QStringList m_plugged;
     RecordingFeedback m_feedback;
     ManualClock m_clock;
     std::unique_ptr<TProgram> m_program;

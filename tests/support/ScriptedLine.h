@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -12,7 +13,8 @@
 #include <mutex>
 
 // A live-data line played from a script: bytes that arrive, silences that make a waiting read
-// time out (advancing the clock by the time waited), and a hang that blocks until woken.
+// time out (advancing the clock by the time waited), a hang that blocks until woken, and a device
+// that goes away (refusing so many opens before it is back).
 // After the script, the line is silent: timed reads time out, reads without limit block.
 class ScriptedLine : public TLiveLine {
 public:
@@ -25,6 +27,7 @@ public:
         int Reads = 0;
         bool Opened = false;
         bool Closed = false;
+        int Opens = 0;
     };
 
     ScriptedLine(ManualClock& clock, bool opens = true)
@@ -33,6 +36,8 @@ public:
     ScriptedLine& Bytes(const QByteArray& bytes) { return Add({Event::Bytes, bytes}); }
     ScriptedLine& Silence() { return Add({Event::Silence, {}}); }
     ScriptedLine& Hang() { return Add({Event::Hang, {}}); }
+    // The device goes away; the next `refusedOpens` opens fail (-1: all of them).
+    ScriptedLine& Vanish(int refusedOpens) { return Add({Event::Lost, QByteArray::number(refusedOpens)}); }
 
     // Lets the line go on after the hang it is blocked in.
     static void Resume(Shared& shared) {
@@ -54,6 +59,11 @@ public:
     bool Open() override {
         std::lock_guard lock(m_shared->Mutex);
         m_shared->Opened = true;
+        ++m_shared->Opens;
+        if (m_refusals != 0) {
+            m_refusals = std::max(-1, m_refusals - 1);
+            return false;
+        }
         return m_opens;
     }
     void Close() override {
@@ -77,6 +87,12 @@ public:
                 std::memcpy(buffer, m_arrived.constData(), std::size_t(count));
                 m_arrived.remove(0, count);
                 return Result::Completed;
+            }
+            if (!m_script.empty() && m_script.front().What == Event::Lost) {
+                m_refusals = m_script.front().Data.toInt();
+                m_script.pop_front();
+                m_arrived.clear();
+                return Result::Lost;
             }
             if (!m_script.empty() && m_script.front().What == Event::Bytes) {
                 m_arrived += m_script.front().Data;
@@ -108,7 +124,7 @@ public:
 
 private:
     struct Event {
-        enum Kind { Bytes, Silence, Hang } What;
+        enum Kind { Bytes, Silence, Hang, Lost } What;
         QByteArray Data;
     };
     ScriptedLine& Add(Event event) {
@@ -122,4 +138,5 @@ private:
     std::deque<Event> m_script;
     QByteArray m_arrived;
     int m_resumed = 0;
+    int m_refusals = 0;
 };

@@ -1,6 +1,7 @@
 #include "core/link/PortDiagnosis.h"
 #include "core/app/ControllerCommands.h"
 #include "core/app/TConfiguration.h"
+#include "core/link/PortProbe.h"
 
 #include "ManualClock.h"
 #include "RecordingFeedback.h"
@@ -134,6 +135,36 @@ TEST(PortDiagnosis, ATransferErrorAfterAPortThatWouldNotOpenSaysWhy) {
         EXPECT_EQ(feedback.Messages[0].Text, c.reason.isEmpty() ? transferError : transferError + "\r\r" + c.reason);
         EXPECT_EQ(feedback.Messages[1].Text, transferError);
     }
+}
+
+// A machine's /dev as a tree of plain files and links: an adapter is listed by its link in
+// serial/by-id, a link whose adapter is gone is not listed, and a link to a device outside the
+// fixed names is added after them.
+TEST(PortProbe, AdaptersAreListedByTheirStableNamesWithTheirDevicesBeside) {
+    const TempTree tree;
+    const QString root = QDir(tree.Path()).canonicalPath();
+    for (const char* device : {"dev/ttyS0", "dev/ttyUSB0", "dev/ttyUSB1", "dev/ttyXR0"}) {
+        tree.Write(device, {});
+    }
+    QDir().mkpath(root + "/dev/serial/by-id");
+    const QString byId = root + "/dev/serial/by-id/";
+    ASSERT_TRUE(QFile::link("../../ttyUSB1", byId + "usb-FTDI_FT232R_A10K-if00-port0"));
+    ASSERT_TRUE(QFile::link("../../ttyUSB7", byId + "usb-Prolific_gone-if00-port0"));
+    ASSERT_TRUE(QFile::link("../../ttyXR0", byId + "usb-Exar_XR21-if00"));
+    ASSERT_TRUE(QFile::link("..", byId + "usb-not-a-device"));
+
+    const QString stable = byId + "usb-FTDI_FT232R_A10K-if00-port0";
+    EXPECT_EQ(PortProbe::DeviceNames(root),
+              QStringList({root + "/dev/ttyS0", root + "/dev/ttyUSB0", stable, byId + "usb-Exar_XR21-if00"}));
+    EXPECT_EQ(PortProbe::DisplayName(stable), "usb-FTDI_FT232R_A10K-if00-port0 (ttyUSB1)");
+    EXPECT_EQ(PortProbe::ShortName(stable), "ttyUSB1");
+    EXPECT_EQ(PortProbe::DisplayName(root + "/dev/ttyS0"), root + "/dev/ttyS0");
+    EXPECT_EQ(PortProbe::ShortName(root + "/dev/ttyS0"), "");
+    // Pulled out: the name stays what it was, without a device beside it.
+    QFile::remove(root + "/dev/ttyUSB1");
+    EXPECT_EQ(PortProbe::DisplayName(stable), "usb-FTDI_FT232R_A10K-if00-port0");
+    EXPECT_EQ(PortProbe::DeviceNames(root),
+              QStringList({root + "/dev/ttyS0", root + "/dev/ttyUSB0", byId + "usb-Exar_XR21-if00"}));
 }
 
 } // namespace

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
@@ -177,6 +179,52 @@ TEST_F(TCommunicationTest, StopEndsAWaitWithoutLimitAndAResynchronisationAtOnce)
         receiver.Wait();
         EXPECT_TRUE(shared->Closed);
         Drain();
+    }
+}
+
+// An adapter pulled out in the middle of a run: the run so far is ended and kept, the line is
+// opened again until the device is back, and what comes then is a run of its own. Told both ways.
+TEST_F(TCommunicationTest, AVanishedDeviceEndsItsRunAndCollectingGoesOnWhenItIsBack) {
+    auto line = Line();
+    auto shared = line->State();
+    line->Bytes(Frames(3)).Vanish(2).Bytes(Frames(2, 50)).Silence();
+    std::mutex lock;
+    std::vector<bool> told;
+    TCommunication receiver(m_queue, std::move(line), kGap, m_clock, [&](bool back) {
+        std::lock_guard guard(lock);
+        told.push_back(back);
+    });
+    ScriptedLine::WaitBlocked(*shared);
+    receiver.Stop();
+    receiver.Wait();
+    const auto records = Drain();
+
+    ASSERT_EQ(Kinds(records), (std::vector<int>{1, 0, 0, 2, 1, 0, 2}));
+    EXPECT_EQ(records[2].RunTime, 8); // the gap record carries the last frame received
+    EXPECT_EQ(records[4].RunTime, 0);
+    EXPECT_EQ(records[4].SetPoint, 1000);
+    EXPECT_EQ(told, (std::vector<bool>{false, true}));
+    EXPECT_EQ(shared->Opens, 4); // the first, two while the device was away, the one that found it
+}
+
+TEST_F(TCommunicationTest, StopEndsTheWaitForAVanishedDeviceAtOnce) {
+    const QByteArray scripts[] = {Frames(2), QByteArray()};
+    for (const QByteArray& bytes : scripts) {
+        auto line = Line();
+        line->Bytes(bytes).Vanish(-1);
+        std::atomic<int> lost{0};
+        TCommunication receiver(m_queue, std::move(line), kGap, m_clock, [&](bool back) { lost += back ? 0 : 1; });
+        while (lost.load() == 0) {
+            std::this_thread::yield();
+        }
+        const auto stopped = std::chrono::steady_clock::now();
+        receiver.Stop();
+        receiver.Wait();
+        EXPECT_LT(std::chrono::steady_clock::now() - stopped,
+                  std::chrono::milliseconds(TCommunication::ReopenIntervalMs / 2));
+        // A run cut by the loss is closed; a line lost before any frame adds nothing to the silent start.
+        const std::vector<int> expected = bytes.isEmpty() ? std::vector<int>{2} : std::vector<int>{1, 0, 2};
+        EXPECT_EQ(Kinds(Drain()), expected);
     }
 }
 

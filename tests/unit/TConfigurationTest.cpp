@@ -412,6 +412,58 @@ TEST_F(TConfigurationTest, TheStandardPortIsTakenWithoutADialogAndNotTwice) {
     EXPECT_TRUE(m_feedback.Messages.empty());
 }
 
+// Adapters plugged in and pulled out while the program runs: a new device that opens joins with
+// its stored settings, one that is gone leaves unless a window holds it, one that did not open is
+// not opened again every time, and the port the settings page shows keeps being shown.
+TEST_F(TConfigurationTest, PortsFollowAdaptersPluggedInAndPulledOut) {
+    MakeDefaultDatabaseDir();
+    const QString adapter = "/dev/serial/by-id/usb-FTDI_A10K-if00-port0";
+    WriteUserConfig(("[" + adapter + "]\nBaud=9600\n").toUtf8());
+    m_ports = {"/dev/ttyS0", "/dev/ttyS1"};
+    TConfiguration& c = Create();
+    m_held = {"/dev/ttyACM0"}; // does not open when it first appears
+    c.Settings().PreviousPortIndex = 1;
+    EXPECT_FALSE(c.RefreshPorts());
+
+    m_ports = {"/dev/ttyS1", adapter, "/dev/ttyACM0"};
+    EXPECT_TRUE(c.RefreshPorts());
+    EXPECT_EQ(c.PortNames(), QStringList({"/dev/ttyS1", adapter}));
+    EXPECT_EQ(c.Settings().Ports[1]->Baud, 9600);
+    EXPECT_EQ(c.Settings().PreviousPortIndex, 0); // still /dev/ttyS1
+    EXPECT_EQ(c.DeviceCandidates(), m_ports);
+
+    // A port held by a window stays while its adapter is away; a refused device is not tried again
+    // until it has gone away and come back.
+    PortReservation held = c.ReservePort(adapter);
+    ASSERT_TRUE(held);
+    m_held.clear();
+    m_ports = {"/dev/ttyACM0"};
+    EXPECT_TRUE(c.RefreshPorts());
+    EXPECT_EQ(c.PortNames(), QStringList({adapter}));
+    m_ports = {};
+    EXPECT_FALSE(c.RefreshPorts());
+    m_ports = {"/dev/ttyACM0"};
+    EXPECT_TRUE(c.RefreshPorts());
+    EXPECT_EQ(c.PortNames(), QStringList({adapter, "/dev/ttyACM0"}));
+    held.Release();
+    m_ports = {};
+    EXPECT_TRUE(c.RefreshPorts());
+    EXPECT_EQ(c.PortCount(), 0);
+    EXPECT_FALSE(c.Settings().PortChoicesEnabled);
+}
+
+// The chooser offers what is plugged in when it opens, not what was there at the start.
+TEST_F(TConfigurationTest, SelectPortOffersAnAdapterPluggedInAfterTheStart) {
+    MakeDefaultDatabaseDir();
+    TConfiguration& c = Create();
+    EXPECT_EQ(c.PortCount(), 0);
+    m_ports = {"/dev/ttyUSB0"};
+    m_feedback.PortChoice = 0;
+    const PortReservation port = c.SelectPort();
+    ASSERT_TRUE(port);
+    EXPECT_EQ(port->Name, "/dev/ttyUSB0");
+}
+
 TEST_F(TConfigurationTest, NoPortsDisableThePortChoices) {
     MakeDefaultDatabaseDir();
     WriteUserConfig("[/dev/ttyS0]\nStandardPortEnabled=1\nStandardPort=/dev/ttyS0\n");

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 #include <utility>
 
 namespace {
@@ -41,7 +43,7 @@ TConfigurationEnvironment TConfigurationEnvironment::ForThisProcess() {
     environment.DocumentsFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     // TORVEX_EXTRA_DEVICES offers further devices for this run only (the demo's simulator).
     environment.PortCandidates = [] {
-        QStringList names = PortProbe::PlatformDeviceNames();
+        QStringList names = PortProbe::DeviceNames();
         for (const QString& device :
              qEnvironmentVariable("TORVEX_EXTRA_DEVICES").split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
             if (!names.contains(device.trimmed())) {
@@ -51,6 +53,7 @@ TConfigurationEnvironment TConfigurationEnvironment::ForThisProcess() {
         return names;
     };
     environment.PortOpens = &PortProbe::CanOpen;
+    environment.PortExists = [](const QString& device) { return QFileInfo::exists(device); };
     return environment;
 }
 
@@ -207,33 +210,85 @@ void TConfiguration::CheckDatabaseDirectory(const QString& workDirectory) {
     }
 }
 
-void TConfiguration::ProbePorts() {
-    TSettingFields& s = m_settings;
+QStringList TConfiguration::CandidateDevices() const {
     QStringList candidates = m_environment.PortCandidates ? m_environment.PortCandidates() : QStringList();
-    const QString extra = s.ConfigFile.ReadString(ConfigKey::Ports, ConfigKey::Devices, QString());
+    const QString extra = m_settings.ConfigFile.ReadString(ConfigKey::Ports, ConfigKey::Devices, QString());
     for (const QString& device : extra.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QString path = device.trimmed();
         if (!path.isEmpty() && !candidates.contains(path)) {
             candidates << path;
         }
     }
-    m_deviceCandidates = candidates;
-    for (const QString& name : candidates) {
+    return candidates;
+}
+
+void TConfiguration::AddPort(const QString& name) {
+    TSettingFields& s = m_settings;
+    auto port = std::make_unique<TCommParameter>(name);
+    port->SetBaud(s.ConfigFile.ReadInteger(name, ConfigKey::Baud, port->Baud));
+    port->SetDataBits(s.ConfigFile.ReadInteger(name, ConfigKey::DataBits, port->DataBits));
+    port->SetStopBitsFromText(s.ConfigFile.ReadString(name, ConfigKey::StopBits, port->StopBitsAsText()));
+    port->SetParityFromText(s.ConfigFile.ReadString(name, ConfigKey::Parity, port->ParityAsText()));
+    s.Ports.push_back(std::move(port));
+}
+
+void TConfiguration::ProbePorts() {
+    TSettingFields& s = m_settings;
+    m_deviceCandidates = CandidateDevices();
+    for (const QString& name : m_deviceCandidates) {
         if (!m_environment.PortOpens || !m_environment.PortOpens(name)) {
+            m_refusedDevices << name;
             continue;
         }
-        auto port = std::make_unique<TCommParameter>(name);
-        port->SetBaud(s.ConfigFile.ReadInteger(name, ConfigKey::Baud, port->Baud));
-        port->SetDataBits(s.ConfigFile.ReadInteger(name, ConfigKey::DataBits, port->DataBits));
-        port->SetStopBitsFromText(s.ConfigFile.ReadString(name, ConfigKey::StopBits, port->StopBitsAsText()));
-        port->SetParityFromText(s.ConfigFile.ReadString(name, ConfigKey::Parity, port->ParityAsText()));
+        AddPort(name);
         s.StandardPortEnabled = s.ConfigFile.ReadBool(name, ConfigKey::StandardPortEnabled, false);
         s.StandardPort = s.ConfigFile.ReadString(name, ConfigKey::StandardPort, QString());
         if (s.StandardPort.isEmpty()) {
             s.StandardPortEnabled = false;
         }
-        s.Ports.push_back(std::move(port));
     }
+}
+
+bool TConfiguration::RefreshPorts() {
+    TSettingFields& s = m_settings;
+    auto& ports = s.Ports;
+    const int shownIndex = s.PreviousPortIndex;
+    const QString shown =
+        shownIndex >= 0 && shownIndex < PortCount() ? ports[std::size_t(shownIndex)]->Name : QString();
+    const QStringList candidates = CandidateDevices();
+    m_deviceCandidates = candidates;
+    const auto present = [&](const QString& device) {
+        return candidates.contains(device) && (!m_environment.PortExists || m_environment.PortExists(device));
+    };
+    bool changed = false;
+    // A port a window holds stays: the window's reservation points at it, and the window waits
+    // for its adapter to come back.
+    const auto gone = std::remove_if(ports.begin(), ports.end(), [&](const std::unique_ptr<TCommParameter>& port) {
+        return !port->InUse && !present(port->Name);
+    });
+    if (gone != ports.end()) {
+        ports.erase(gone, ports.end());
+        changed = true;
+    }
+    m_refusedDevices.removeIf([&](const QString& device) { return !present(device); });
+    const QStringList listed = PortNames();
+    for (const QString& name : candidates) {
+        if (listed.contains(name) || m_refusedDevices.contains(name) || !present(name)) {
+            continue;
+        }
+        if (!m_environment.PortOpens || !m_environment.PortOpens(name)) {
+            m_refusedDevices << name;
+            continue;
+        }
+        AddPort(name);
+        changed = true;
+    }
+    if (changed) {
+        const int at = static_cast<int>(PortNames().indexOf(shown));
+        s.PreviousPortIndex = at >= 0 ? at : 0;
+        s.PortChoicesEnabled = !ports.empty();
+    }
+    return changed;
 }
 
 QStringList TConfiguration::PortNames() const {
@@ -254,14 +309,7 @@ PortReservation TConfiguration::ReservePort(const QString& name) {
     return {};
 }
 
-PortReservation TConfiguration::SelectPort() {
-    if (m_settings.StandardPortEnabled) {
-        for (const auto& port : m_settings.Ports) {
-            if (port->Name == m_settings.StandardPort) {
-                return ReservePort(port->Name);
-            }
-        }
-    }
+QStringList TConfiguration::FreePortNames() const {
     QStringList free;
     for (const auto& port : m_settings.Ports) {
         if (!port->InUse) {
@@ -271,7 +319,19 @@ PortReservation TConfiguration::SelectPort() {
     if (free.removeOne(m_lastChosenPort)) {
         free.prepend(m_lastChosenPort);
     }
-    const std::optional<QString> chosen = m_feedback.ChoosePort(free);
+    return free;
+}
+
+PortReservation TConfiguration::SelectPort() {
+    RefreshPorts();
+    if (m_settings.StandardPortEnabled) {
+        for (const auto& port : m_settings.Ports) {
+            if (port->Name == m_settings.StandardPort) {
+                return ReservePort(port->Name);
+            }
+        }
+    }
+    const std::optional<QString> chosen = m_feedback.ChoosePort(FreePortNames());
     if (!chosen) {
         return {};
     }

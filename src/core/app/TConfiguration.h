@@ -28,6 +28,8 @@ struct TConfigurationEnvironment {
     int LanguageOverride = 0;
     std::function<QStringList()> PortCandidates;   // platform devices in probing order
     std::function<bool(const QString&)> PortOpens; // can the device be opened exclusively now?
+    // Is the device there (plugged in)? None: every candidate is.
+    std::function<bool(const QString&)> PortExists;
 
     static TConfigurationEnvironment ForThisProcess();
 };
@@ -72,6 +74,12 @@ public:
     // among the free ones, offered with the one chosen last at the top (preselected). Empty when
     // none is free or the choice was cancelled.
     PortReservation SelectPort();
+    // The free detected ports as the chooser offers them: the one chosen last at the top.
+    QStringList FreePortNames() const;
+    // Looks again for adapters plugged in or pulled out: a new device that opens joins the ports
+    // with its stored line settings, a device that is gone leaves them unless a window holds it.
+    // The port the settings page shows stays shown. True when the ports changed.
+    bool RefreshPorts();
     // The port the chooser offers first next time (one picked in the settings, say).
     void SetLastChosenPort(const QString& name) { m_lastChosenPort = name; }
     // The free detected port of that name; empty when there is none or it is taken already.
@@ -131,6 +139,9 @@ public:
 private:
     void CreateSettings();
     void ProbePorts();
+    // The devices to look at: the platform's and those named in the configuration file.
+    QStringList CandidateDevices() const;
+    void AddPort(const QString& name);
     QString ReadWorkDir() const;
     int Number(const TSettingKey& key) const;
     // Enters (creates when asked) the database directory of the working directory.
@@ -138,6 +149,9 @@ private:
 
     TConfigurationEnvironment m_environment;
     QStringList m_deviceCandidates;
+    // Devices that were there and did not open when looked at: not tried again until they go away,
+    // so a refresh does not open a busy or dead device every time.
+    QStringList m_refusedDevices;
     QString m_lastChosenPort;
     Feedback& m_feedback;
     TSettingFields m_settings;

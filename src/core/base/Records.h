@@ -81,6 +81,9 @@ constexpr int NotASetFile = 494;
 constexpr int FactoryNeedsLevel = 495;
 constexpr int FilesLeftAlone = 496;
 constexpr int DataViewNeedsPort = 497;
+// A port that went away while collecting, and came back.
+constexpr int PortDisconnected = 500;
+constexpr int PortBack = 501;
 // Saying what happened, and what to check when the line failed.
 constexpr int CheckTheLine = 520;
 constexpr int LoggedIn = 521;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 
+#include <chrono>
 #include <condition_variable>
 #include <future>
 #include <memory>
@@ -21,9 +22,9 @@ struct TCommunication::Done {
 };
 
 TCommunication::TCommunication(TDataRecordFifo& queue, std::unique_ptr<TLiveLine> line, int gapForNewPageMs,
-                               Clock& clock)
+                               Clock& clock, PortChange portChanged)
     : m_queue(queue), m_line(std::move(line)), m_gap(std::max(1, gapForNewPageMs)), m_clock(clock),
-      m_done(std::make_unique<Done>()) {
+      m_portChanged(std::move(portChanged)), m_done(std::make_unique<Done>()) {
     auto opened = std::make_shared<std::promise<bool>>();
     std::future<bool> openResult = opened->get_future();
     // A QThread, not a plain one: the port object opened on it registers its notifiers with
@@ -93,6 +94,30 @@ void TCommunication::Loop(std::stop_token stop) {
         if (result == TLiveLine::Result::Stopped) {
             return;
         }
+        if (result == TLiveLine::Result::Lost) {
+            // The run being received ends where the device went: what came of it is kept, and
+            // the next frame after the device is back starts a run of its own.
+            if (current.Kind == TDataRecord::Sample || current.Kind == TDataRecord::RunStart) {
+                current.Kind = TDataRecord::Gap;
+                if (!m_queue.Put(current, stop)) {
+                    return;
+                }
+            }
+            current.Kind = TDataRecord::Gap;
+            running = false;
+            firstFrame = true;
+            timeouts = 0;
+            if (m_portChanged) {
+                m_portChanged(false);
+            }
+            if (!Reopen(stop)) {
+                return;
+            }
+            if (m_portChanged) {
+                m_portChanged(true);
+            }
+            continue;
+        }
         if (result == TLiveLine::Result::TimedOut) {
             // The silence ends the run, also a run of one frame and one cut short by a damaged frame.
             ++timeouts;
@@ -121,6 +146,25 @@ void TCommunication::Loop(std::stop_token stop) {
             return;
         }
     }
+}
+
+bool TCommunication::Reopen(std::stop_token stop) {
+    m_line->Close();
+    std::mutex mutex;
+    std::condition_variable_any stopped;
+    std::unique_lock lock(mutex);
+    while (!stop.stop_requested()) {
+        // Waited on the stop itself, not on the clock: Stop ends the wait at once, and the
+        // device comes back in real time whatever clock the recording runs on.
+        stopped.wait_for(lock, stop, std::chrono::milliseconds(ReopenIntervalMs), [] { return false; });
+        if (stop.stop_requested()) {
+            break;
+        }
+        if (m_line->Open()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 TLiveLine::Result TCommunication::ReadFrame(std::uint8_t* frame, int limit) {

@@ -4,6 +4,7 @@
 #include "core/livedata/TLiveLine.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <stop_token>
 
@@ -13,12 +14,18 @@ class TDataRecordFifo;
 
 // The live-data receiver: a thread that cuts the controller's byte stream into frames,
 // stamps the first frame of every run, marks the end of a run after a silence and queues
-// one record per frame. It never writes to the line.
+// one record per frame. It never writes to the line. A line whose device goes away ends the run
+// it was receiving and is opened again every half second until the device is back.
 class TCommunication {
 public:
+    // Told on the receiver's thread: false when the line's device has gone, true when it is back.
+    using PortChange = std::function<void(bool back)>;
+    static constexpr int ReopenIntervalMs = 500;
+
     // Opens the line on the receiver's own thread and runs from then on; when the line cannot
     // be opened, no thread runs (IsOpen is false). gapForNewPageMs: the silence that ends a run.
-    TCommunication(TDataRecordFifo& queue, std::unique_ptr<TLiveLine> line, int gapForNewPageMs, Clock& clock);
+    TCommunication(TDataRecordFifo& queue, std::unique_ptr<TLiveLine> line, int gapForNewPageMs, Clock& clock,
+                   PortChange portChanged = {});
     ~TCommunication();
     TCommunication(const TCommunication&) = delete;
     TCommunication& operator=(const TCommunication&) = delete;
@@ -43,11 +50,15 @@ private:
     // in `frame`), the line falls silent (TimedOut) or the receiver is stopped.
     TLiveLine::Result Resynchronise(std::uint8_t* frame);
     void Stamp(TDataRecord& record) const;
+    // Closes the line and opens it again every ReopenIntervalMs until it opens (true) or the
+    // receiver is stopped (false, at once).
+    bool Reopen(std::stop_token stop);
 
     TDataRecordFifo& m_queue;
     std::unique_ptr<TLiveLine> m_line;
     const int m_gap;
     Clock& m_clock;
+    PortChange m_portChanged;
     std::stop_source m_stop;
     std::atomic<int> m_byteCounter{0};
     std::atomic<int> m_rejectedFrames{0};

@@ -101,6 +101,8 @@ TRecorderSetup TRecorderSetup::FromConfiguration(const TConfiguration& configura
     setup.OpenErrorCaption = language.Text(201);
     setup.WriteErrorText = language.Text(Record::WriteFileError);
     setup.PicturesText = language.Text(113);
+    setup.PortDisconnectedText = language.Text(Record::PortDisconnected);
+    setup.PortBackText = language.Text(Record::PortBack);
     return setup;
 }
 
@@ -163,6 +165,11 @@ bool TDataRecorder::ReceiverPresent() const {
     return m_receiver != nullptr;
 }
 
+QString TDataRecorder::PortNote() const {
+    std::lock_guard lock(m_noteLock);
+    return m_portNote;
+}
+
 QString TDataRecorder::ReceiverError() const {
     std::lock_guard lock(m_receiverLock);
     return m_receiverError;
@@ -184,6 +191,8 @@ std::optional<QString> TDataRecorder::WriteError() const {
 }
 
 void TDataRecorder::Tell(const QString& text) {
+    // The receiver tells of its port on its own thread, the recording loop of the file on its own.
+    std::lock_guard lock(m_tellLock);
     m_feedback.ShowStatus(3, text);
 }
 
@@ -198,6 +207,8 @@ void TDataRecorder::StopReceiverThread() {
         m_receiver->Wait();
         m_receiver.reset();
     }
+    std::lock_guard note(m_noteLock);
+    m_portNote.clear(); // a stopped receiver waits for nothing
 }
 
 void TDataRecorder::Stop() {
@@ -235,7 +246,16 @@ void TDataRecorder::StartReceiver() {
     }
     std::unique_ptr<TLiveLine> line = m_lines();
     TLiveLine* opened = line.get();
-    auto receiver = std::make_unique<TCommunication>(m_input, std::move(line), m_setup.GapForNewPageMs, m_clock);
+    const QString name = line->Name();
+    auto receiver = std::make_unique<TCommunication>(
+        m_input, std::move(line), m_setup.GapForNewPageMs, m_clock, [this, name](bool back) {
+            const QString text = (back ? m_setup.PortBackText : m_setup.PortDisconnectedText) + QLatin1Char(' ') + name;
+            {
+                std::lock_guard lock(m_noteLock);
+                m_portNote = back ? QString() : text;
+            }
+            Tell(text);
+        });
     if (receiver->IsOpen()) {
         m_receiver = std::move(receiver);
         m_receiverError.clear();

@@ -44,6 +44,8 @@ struct TRecorderSetup {
     QString OpenErrorCaption = QStringLiteral("Test 1");
     QString WriteErrorText = QStringLiteral("Error Write File : \r");
     QString PicturesText = QStringLiteral("Total pictures: ");
+    QString PortDisconnectedText = QStringLiteral("Port disconnected, waiting for it to return:");
+    QString PortBackText = QStringLiteral("Port back, collecting again:");
 
     static TRecorderSetup FromConfiguration(const TConfiguration& configuration);
 };
@@ -90,6 +92,8 @@ public:
     bool ReceiverPresent() const;
     // Why the last start of a receiver found no open line ("" when it found one).
     QString ReceiverError() const;
+    // What the status says while the receiver waits for its port to come back; "" otherwise.
+    QString PortNote() const;
 
     // Stops the receiver, records what it delivered, writes the header and ends the thread.
     void Stop();
@@ -176,6 +180,9 @@ private:
     std::vector<std::pair<QString, QString>> m_fullEvents; // told once the lock is released
     QStringList m_notes;                                   // likewise
 
+    std::mutex m_tellLock;
+    mutable std::mutex m_noteLock;
+    QString m_portNote;
     mutable std::mutex m_receiverLock;
     std::unique_ptr<TCommunication> m_receiver;
     QString m_receiverError;

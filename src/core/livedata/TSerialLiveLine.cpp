@@ -42,7 +42,10 @@ bool TSerialLiveLine::Open() {
 
 void TSerialLiveLine::Close() {
     m_fd = -1;
-    m_port = m_ports.Close(m_port);
+    m_begin = m_end = 0;
+    if (m_port) {
+        m_port = m_ports.Close(m_port);
+    }
 }
 
 void TSerialLiveLine::Wake() {
@@ -54,9 +57,11 @@ void TSerialLiveLine::Wake() {
 
 TSerialLiveLine::Result TSerialLiveLine::Read(std::uint8_t* buffer, int count, int timeoutMs) {
     const QDeadlineTimer deadline(timeoutMs < 0 ? QDeadlineTimer::Forever : QDeadlineTimer(timeoutMs));
-    bool lineDead = false;
     while (m_end - m_begin < count) {
-        pollfd fds[2] = {{m_wake, POLLIN, 0}, {lineDead ? -1 : m_fd, POLLIN, 0}};
+        if (m_fd < 0) {
+            return Result::Lost;
+        }
+        pollfd fds[2] = {{m_wake, POLLIN, 0}, {m_fd, POLLIN, 0}};
         const int ready = ::poll(fds, 2, timeoutMs < 0 ? -1 : static_cast<int>(deadline.remainingTime()));
         if (ready < 0 && errno == EINTR) {
             continue;
@@ -69,9 +74,10 @@ TSerialLiveLine::Result TSerialLiveLine::Read(std::uint8_t* buffer, int count, i
             return Result::TimedOut;
         }
         if (fds[1].revents & (POLLERR | POLLHUP | POLLNVAL) && !(fds[1].revents & POLLIN)) {
-            // A line that has gone away: wait out the time limit on the stop event alone, never spin.
-            lineDead = true;
-            continue;
+            // The device has gone (an adapter pulled out, the other end of a pty closed): half a
+            // frame before it went is no frame.
+            m_begin = m_end = 0;
+            return Result::Lost;
         }
         if (m_begin > 0) {
             std::memmove(m_buffer.data(), m_buffer.data() + m_begin, std::size_t(m_end - m_begin));
@@ -82,7 +88,8 @@ TSerialLiveLine::Result TSerialLiveLine::Read(std::uint8_t* buffer, int count, i
         if (got > 0) {
             m_end += static_cast<int>(got);
         } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
-            lineDead = true;
+            m_begin = m_end = 0;
+            return Result::Lost;
         }
     }
     std::memcpy(buffer, m_buffer.data() + m_begin, std::size_t(count));

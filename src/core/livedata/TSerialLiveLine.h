@@ -17,6 +17,7 @@ public:
     bool Open() override;
     QString OpenError() const override { return m_openError; }
     void Close() override;
+    QString Name() const override { return m_settings.Name; }
     Result Read(std::uint8_t* buffer, int count, int timeoutMs) override;
     void Wake() override;
 

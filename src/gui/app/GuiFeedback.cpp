@@ -55,6 +55,7 @@ void GuiFeedback::FitCaption(QMessageBox& box) {
 std::optional<QString> GuiFeedback::ChoosePort(const QStringList& names) {
     TDlgSelectCommPort dialog(*m_language, Owner());
     dialog.SetPorts(names);
+    dialog.SetPortSource(FreePorts);
     if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
     }

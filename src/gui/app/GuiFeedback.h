@@ -25,6 +25,8 @@ public:
             OnLanguageChosen(languageIndex);
         }
     }
+    // The free ports now, asked while the port dialog is open (adapters come and go).
+    std::function<QStringList()> FreePorts;
     // Loads Qt's own texts (Yes, No, Cancel...) of a language.
     std::function<void(int)> OnLanguageChosen;
 

@@ -5,6 +5,7 @@
 #include "core/base/Feedback.h"
 #include "core/base/Language.h"
 #include "core/base/Records.h"
+#include "core/link/PortProbe.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,7 +20,9 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QSignalBlocker>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -275,7 +278,10 @@ QWidget* TDlgConfiguration::BuildSerialPage() {
     page->setObjectName(QStringLiteral("TabSheetCommSetup"));
     m_ports = new QListWidget(page);
     m_ports->setObjectName(QStringLiteral("ListBoxCommPorts"));
-    m_ports->addItems(m_configuration.PortNames());
+    FillPortList();
+    m_portRefresh = new QTimer(this);
+    m_portRefresh->setInterval(PortRefreshIntervalMs);
+    GuardedConnect(m_portRefresh, &QTimer::timeout, this, &TDlgConfiguration::RefreshPortList);
 
     const auto combo = [page](const char* name, const QStringList& items) {
         auto* box = new QComboBox(page);
@@ -402,7 +408,45 @@ void TDlgConfiguration::ShowFields() {
     }
 }
 
+void TDlgConfiguration::FillPortList() {
+    m_ports->clear();
+    for (const QString& name : m_configuration.PortNames()) {
+        auto* item = new QListWidgetItem(PortProbe::DisplayName(name), m_ports);
+        item->setToolTip(name);
+    }
+}
+
+void TDlgConfiguration::RefreshPortList() {
+    const TSettingFields& s = m_configuration.Settings();
+    const int before = s.PreviousPortIndex;
+    const QString shown =
+        before >= 0 && before < m_configuration.PortCount() ? m_configuration.PortNames()[before] : QString();
+    if (!m_configuration.RefreshPorts()) {
+        return;
+    }
+    const int row = m_configuration.PortCount() > 0 ? s.PreviousPortIndex : -1;
+    {
+        const QSignalBlocker quiet(m_ports); // the port shown has not been chosen anew
+        FillPortList();
+        m_ports->setCurrentRow(row);
+    }
+    for (QComboBox* box : {m_baud, m_dataBits, m_stopBits, m_parity}) {
+        box->setEnabled(s.PortChoicesEnabled);
+    }
+    // The choices shown belong to the port still shown; a port that went away takes them along.
+    if (row < 0 || m_configuration.PortNames()[row] != shown) {
+        ShowPortChoices(row);
+    }
+    ShowDefaultMark();
+}
+
+void TDlgConfiguration::hideEvent(QHideEvent* event) {
+    m_portRefresh->stop();
+    QDialog::hideEvent(event);
+}
+
 void TDlgConfiguration::showEvent(QShowEvent* event) {
+    m_portRefresh->start();
     m_showing = true;
     m_currentPage = m_pages->currentIndex();
     EnterPage(m_currentPage); // the focus lands on the page shown first
@@ -461,7 +505,7 @@ void TDlgConfiguration::ShowDefaultMark() {
     // With no port listed there is nothing to compare: the mark shows the default as stored.
     const bool mark = s.StandardPortEnabled && (name.isEmpty() || name == s.StandardPort);
     m_asStandard->setChecked(mark);
-    m_standardPort->setText(mark ? s.StandardPort : QString());
+    m_standardPort->setText(mark ? PortProbe::DisplayName(s.StandardPort) : QString());
     m_standardPort->setVisible(mark);
 }
 

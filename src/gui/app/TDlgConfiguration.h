@@ -15,6 +15,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QListWidget;
+class QTimer;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
@@ -52,9 +53,14 @@ public:
     std::function<void(int)> ShowHelp;
     // The help context of what has the focus now.
     int HelpContext() const;
+    // Looks for adapters plugged in or pulled out and shows the ports as they are now; the port
+    // shown keeps its place and its unsaved choices. Done once a second while the dialog is open.
+    void RefreshPortList();
+    static constexpr int PortRefreshIntervalMs = 1000;
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -74,6 +80,7 @@ private:
     void LeavePage(int page);
     void ShowFields();
     void ShowPortChoices(int portIndex);
+    void FillPortList();
     TSettingsEditor::PortChoiceTexts ShownChoices() const;
     void ApplyChineseWidths();
 
@@ -104,6 +111,7 @@ private:
     TNumberEdit* m_gapNewPage = nullptr;
     QCheckBox* m_pauseSending = nullptr;
     QListWidget* m_ports = nullptr;
+    QTimer* m_portRefresh = nullptr;
     QComboBox* m_baud = nullptr;
     QComboBox* m_dataBits = nullptr;
     QComboBox* m_stopBits = nullptr;

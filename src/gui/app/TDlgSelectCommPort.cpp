@@ -5,11 +5,13 @@
 
 #include "core/base/Language.h"
 #include "core/base/Records.h"
+#include "core/link/PortProbe.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 TDlgSelectCommPort::TDlgSelectCommPort(const TLanguage& language, QWidget* parent) : QDialog(parent) {
@@ -39,6 +41,9 @@ TDlgSelectCommPort::TDlgSelectCommPort(const TLanguage& language, QWidget* paren
 
     GuardedConnect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     GuardedConnect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_refresh = new QTimer(this);
+    m_refresh->setInterval(RefreshIntervalMs);
+    GuardedConnect(m_refresh, &QTimer::timeout, this, &TDlgSelectCommPort::RefreshPorts);
     GuardedConnect(m_list, &QListWidget::itemDoubleClicked, this, [this] {
         if (m_ok->isEnabled()) {
             accept();
@@ -47,8 +52,38 @@ TDlgSelectCommPort::TDlgSelectCommPort(const TLanguage& language, QWidget* paren
 }
 
 void TDlgSelectCommPort::SetPorts(const QStringList& names) {
+    QStringList shown;
+    for (int row = 0; row < m_list->count(); ++row) {
+        shown << m_list->item(row)->data(Qt::UserRole).toString();
+    }
+    if (shown == names) {
+        return; // a list rebuilt under the technician's cursor for nothing would lose his place
+    }
+    const std::optional<QString> selected = SelectedPort();
     m_list->clear();
-    m_list->addItems(names);
+    for (const QString& name : names) {
+        auto* item = new QListWidgetItem(PortProbe::DisplayName(name), m_list);
+        item->setData(Qt::UserRole, name);
+        item->setToolTip(name);
+    }
+    if (!isVisible()) {
+        return;
+    }
+    const qsizetype keep = selected ? names.indexOf(*selected) : -1;
+    m_ok->setEnabled(!names.isEmpty());
+    if (!names.isEmpty()) {
+        m_list->setCurrentRow(keep >= 0 ? int(keep) : 0);
+    }
+}
+
+void TDlgSelectCommPort::SetPortSource(std::function<QStringList()> source) {
+    m_source = std::move(source);
+}
+
+void TDlgSelectCommPort::RefreshPorts() {
+    if (m_source) {
+        SetPorts(m_source());
+    }
 }
 
 std::optional<QString> TDlgSelectCommPort::SelectedPort() const {
@@ -56,7 +91,7 @@ std::optional<QString> TDlgSelectCommPort::SelectedPort() const {
     if (item == nullptr) {
         return std::nullopt;
     }
-    return item->text();
+    return item->data(Qt::UserRole).toString();
 }
 
 void TDlgSelectCommPort::showEvent(QShowEvent* event) {
@@ -66,9 +101,11 @@ void TDlgSelectCommPort::showEvent(QShowEvent* event) {
         m_list->setCurrentRow(0);
         m_list->setFocus();
     }
+    m_refresh->start();
 }
 
 void TDlgSelectCommPort::hideEvent(QHideEvent* event) {
+    m_refresh->stop();
     m_ok->setEnabled(false);
     QDialog::hideEvent(event);
 }

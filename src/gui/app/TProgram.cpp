@@ -48,6 +48,13 @@ TProgram::TProgram(Options options) {
     const TLanguage& language = m_configuration->Language();
     if (auto* gui = dynamic_cast<GuiFeedback*>(m_ui)) {
         gui->SetLanguage(&language);
+        gui->FreePorts = [this] {
+            if (!m_configuration) {
+                return QStringList();
+            }
+            m_configuration->RefreshPorts();
+            return m_configuration->FreePortNames();
+        };
     }
     // Qt's own buttons and dialogs speak the program's language too.
     UseQtTexts(m_configuration->GetLanguageIndex());

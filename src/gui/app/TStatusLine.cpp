@@ -3,6 +3,7 @@
 
 #include "core/base/Language.h"
 #include "core/base/Records.h"
+#include "core/link/PortProbe.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -102,7 +103,7 @@ QString TStatusLine::Text(int record) const {
 
 QString TStatusLine::PortText() const {
     const QString port = m_status != nullptr ? m_status->Port() : QString();
-    return Text(127) + QStringLiteral(": ") + (port.isEmpty() ? Text(187) : port);
+    return Text(127) + QStringLiteral(": ") + (port.isEmpty() ? Text(187) : PortProbe::DisplayName(port));
 }
 
 QString TStatusLine::LevelText() const {

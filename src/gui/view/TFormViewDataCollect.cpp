@@ -17,6 +17,7 @@
 #include "core/base/Records.h"
 #include "core/base/SaveFile.h"
 #include "core/link/PortDiagnosis.h"
+#include "core/link/PortProbe.h"
 #include "core/livedata/TDataRecorder.h"
 #include "print/TPagePainter.h"
 
@@ -81,7 +82,7 @@ TFormViewDataCollect::TFormViewDataCollect(TConfiguration& configuration, Feedba
     setObjectName(QStringLiteral("FormViewDataCollect"));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
     setWindowTitle(QStringLiteral("WinTorvex32 - Version: ") + TConfiguration::ProgramVersion + QStringLiteral("  ") +
-                   Text(221) + QStringLiteral(" : ") + m_portName);
+                   Text(221) + QStringLiteral(" : ") + PortProbe::DisplayName(m_portName));
     BuildControls();
     SetEnabled({"MenuViewDataFileOpen"}, true);
     SetEnabled({"MenuViewDataFileSaveAs", "MenuViewDataFileRestartCollectingData"}, false);
@@ -572,7 +573,8 @@ void TFormViewDataCollect::ShowEmptyFile() {
     ClearReadOut();
     SetStatus(0, Text(112) + QStringLiteral("0"));
     SetStatus(1, Text(113) + QStringLiteral("0"));
-    setWindowTitle(QStringLiteral("WinTorvex32 - ") + Text(221) + QStringLiteral(" : ") + m_portName);
+    setWindowTitle(QStringLiteral("WinTorvex32 - ") + Text(221) + QStringLiteral(" : ") +
+                   PortProbe::DisplayName(m_portName));
     SetEnabled({"MenuViewDataFileOpen"}, true);
 }
 

@@ -125,7 +125,7 @@ void TFormViewDataCollect::ShowPicture(TPictureNavigation::Mode mode) {
     m_currentPicture = n.Picture;
     SetStatus(0, Text(112) + QString::number(m_currentPicture + 1));
     SetStatus(1, Text(113) + QString::number(count));
-    SetStatus(3, QString());
+    SetStatus(3, m_recorder->PortNote()); // a port still away stays told
 
     std::unique_ptr<QFile> reader = m_recorder->OpenReader();
     QString error;
