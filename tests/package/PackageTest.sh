@@ -115,7 +115,7 @@ grep -qx 'Icon=wintorvex32' "$desktop" || fail "the desktop entry names another 
 grep -q '^Exec=WinTorvex32 %[fF]' "$desktop" || fail "the desktop entry does not pass files to the program"
 mime_xml=$root/usr/share/mime/packages/wintorvex32.xml
 for extension in set prm dat fact; do
-    type=$(grep -B5 "<glob pattern=\"\\*.$extension\"/>" "$mime_xml" | sed -n 's/.*<mime-type type="\([^"]*\)".*/\1/p' | tail -1)
+    type=$(grep -B5 "<glob pattern=\"\\*.$extension\"[ />]" "$mime_xml" | sed -n 's/.*<mime-type type="\([^"]*\)".*/\1/p' | tail -1)
     [ -n "$type" ] || { fail "no file type for .$extension"; continue; }
     grep -q "^MimeType=.*$type;" "$desktop" || fail "$type (.$extension) is not bound to the program"
 done
