@@ -445,11 +445,19 @@ TEST_F(TConfigurationTest, PortsFollowAdaptersPluggedInAndPulledOut) {
     m_ports = {"/dev/ttyACM0"};
     EXPECT_TRUE(c.RefreshPorts());
     EXPECT_EQ(c.PortNames(), QStringList({adapter, "/dev/ttyACM0"}));
+    // A window that has let go of its port (a stopped data view) still names it: the port outlives
+    // its adapter's absence and is the same one when the adapter is back.
+    TCommParameter* named = held.Get();
     held.Release();
     m_ports = {};
     EXPECT_TRUE(c.RefreshPorts());
     EXPECT_EQ(c.PortCount(), 0);
     EXPECT_FALSE(c.Settings().PortChoicesEnabled);
+    EXPECT_EQ(named->Name, adapter);
+    m_ports = {adapter};
+    EXPECT_TRUE(c.RefreshPorts());
+    ASSERT_EQ(c.PortCount(), 1);
+    EXPECT_EQ(c.Settings().Ports[0].get(), named);
 }
 
 // The chooser offers what is plugged in when it opens, not what was there at the start.

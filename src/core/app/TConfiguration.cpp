@@ -263,12 +263,14 @@ bool TConfiguration::RefreshPorts() {
     bool changed = false;
     // A port a window holds stays: the window's reservation points at it, and the window waits
     // for its adapter to come back.
-    const auto gone = std::remove_if(ports.begin(), ports.end(), [&](const std::unique_ptr<TCommParameter>& port) {
-        return !port->InUse && !present(port->Name);
-    });
-    if (gone != ports.end()) {
-        ports.erase(gone, ports.end());
-        changed = true;
+    for (auto port = ports.begin(); port != ports.end();) {
+        if (!(*port)->InUse && !present((*port)->Name)) {
+            m_departedPorts.push_back(std::move(*port));
+            port = ports.erase(port);
+            changed = true;
+        } else {
+            ++port;
+        }
     }
     m_refusedDevices.removeIf([&](const QString& device) { return !present(device); });
     const QStringList listed = PortNames();
@@ -280,7 +282,15 @@ bool TConfiguration::RefreshPorts() {
             m_refusedDevices << name;
             continue;
         }
-        AddPort(name);
+        const auto departed =
+            std::find_if(m_departedPorts.begin(), m_departedPorts.end(),
+                         [&](const std::unique_ptr<TCommParameter>& port) { return port->Name == name; });
+        if (departed != m_departedPorts.end()) {
+            ports.push_back(std::move(*departed));
+            m_departedPorts.erase(departed);
+        } else {
+            AddPort(name);
+        }
         changed = true;
     }
     if (changed) {

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
 // What the configuration store needs to know about the machine it runs on.
 // The defaults describe this process; tests and the command line change parts.
@@ -152,6 +154,9 @@ private:
     // Devices that were there and did not open when looked at: not tried again until they go away,
     // so a refresh does not open a busy or dead device every time.
     QStringList m_refusedDevices;
+    // Ports whose adapter went away: kept, not destroyed, because a stopped data view still names
+    // its port, and given back to the list as they were when the adapter returns.
+    std::vector<std::unique_ptr<TCommParameter>> m_departedPorts;
     QString m_lastChosenPort;
     Feedback& m_feedback;
     TSettingFields m_settings;
