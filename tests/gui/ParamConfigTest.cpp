@@ -101,7 +101,7 @@ TEST_F(ParamConfig, SevenColumnsInOrderOverTheFamilyLastShown) {
     }
     EXPECT_EQ(view->columnWidth(0), 35);
     EXPECT_EQ(view->columnWidth(1), 120);
-    EXPECT_EQ(m_program->Windows().ParamConfig()->windowTitle(), "Parameter ");
+    EXPECT_EQ(m_program->Windows().ParamConfig()->windowTitle(), "Parameter list");
 
     // Every row before a parameter window restricted the table, then only that family's.
     const int all = view->model()->rowCount();

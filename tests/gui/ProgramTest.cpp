@@ -109,11 +109,16 @@ TEST_F(ProgramTest, TheMainWindowStartsInTheConfiguredLanguageWithTheDatabaseOpe
     }
 }
 
-TEST_F(ProgramTest, ChineseUsesFixedButtonWidths) {
+// The short Chinese captions stand as close as the others: each menu button is as wide as its
+// caption needs, not a fixed 160 px.
+TEST_F(ProgramTest, ChineseMenuButtonsAreSizedToTheirCaptions) {
     TProgram& program = Start("[Language]\nLanguageValue=7\n");
-    const int widths[] = {160, 180, 160, 160, 160};
-    for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(Find<QToolButton>(&program.MainWindow(), kButtons[i])->width(), widths[i]) << kButtons[i];
+    program.MainWindow().show();
+    QApplication::processEvents();
+    for (const char* name : kButtons) {
+        auto* button = Find<QToolButton>(&program.MainWindow(), name);
+        EXPECT_EQ(button->width(), button->sizeHint().width()) << name;
+        EXPECT_LT(button->width(), 140) << name;
     }
     // The settings labels start at their Chinese widths and grow where the text needs more.
     QWidget* settings = program.Windows().Configuration();

@@ -106,7 +106,7 @@ TPrintSettings TPrintSettings::ForLocale(int languageIndex, int storedLanguageVa
     settings.StoredLanguageValue = storedLanguageValue;
     const QString point = QLocale::system().decimalPoint();
     settings.DecimalPoint = point.isEmpty() ? QLatin1Char('.') : point.front();
-    settings.PrintedAt = LocaleDateTimeText(now);
+    settings.PrintedAt = LanguageDateTimeText(now, languageIndex);
     return settings;
 }
 
@@ -209,7 +209,8 @@ void TakeOptionTexts(TParameterDatabase& database, TPrintSet& set, int languageI
             for (qsizetype i = 0; i < codes.size() && i < texts.size(); ++i) {
                 bool ok = false;
                 if (codes[i].toDouble(&ok) == parameter.Value && ok) {
-                    set.OptionTexts[parameter.Field] = texts[i];
+                    set.OptionTexts[parameter.Field] =
+                        ParameterCatalogue::ListText(name, codes[i].toInt(), texts[i], languageIndex);
                     break;
                 }
             }

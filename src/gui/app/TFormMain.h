@@ -4,6 +4,8 @@
 
 #include <QMainWindow>
 
+class TLanguage;
+
 class Clock;
 enum class MainCommand;
 class Feedback;
@@ -23,7 +25,7 @@ class TFormMain : public QMainWindow {
 public:
     TFormMain(TConfiguration& configuration, Feedback& feedback, Clock& clock, QWidget* parent = nullptr);
 
-    static QString Caption();
+    static QString Caption(const TLanguage& language);
 
     // The windows created after this one; the menus open them.
     void SetWindows(TProgramWindows* windows) { m_windows = windows; }

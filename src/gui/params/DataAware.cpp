@@ -3,6 +3,7 @@
 #include "core/base/Feedback.h"
 #include "core/base/Language.h"
 #include "core/base/Records.h"
+#include "core/params/ParameterCatalogue.h"
 #include "core/params/TTable.h"
 #include "gui/app/SlotGuard.h"
 
@@ -195,13 +196,16 @@ TDBLookupComboBox::TDBLookupComboBox(const QString& objectName, QWidget* parent)
     });
 }
 
-void TDBLookupComboBox::Bind(TTable* table, const QString& field, TTable* lookup) {
+void TDBLookupComboBox::Bind(TTable* table, const QString& field, TTable* lookup, int languageIndex) {
     clear();
     if (lookup != nullptr && lookup->IsOpen()) {
         // A list table that fails half-way offers what it gave so far.
-        Guarded(this, [this, lookup] {
+        Guarded(this, [this, lookup, languageIndex] {
             for (lookup->First(); !lookup->Eof(); lookup->Next()) {
-                addItem(lookup->FieldAsText(QStringLiteral("Text")), lookup->FieldAsFloat(QStringLiteral("Code")));
+                const double code = lookup->FieldAsFloat(QStringLiteral("Code"));
+                addItem(ParameterCatalogue::ListText(lookup->Definition().ObjectName, static_cast<int>(code),
+                                                     lookup->FieldAsText(QStringLiteral("Text")), languageIndex),
+                        code);
             }
         });
     }

@@ -77,7 +77,7 @@ private:
 TParamConfigForm::TParamConfigForm(TParameterDatabase& database, Feedback& ui, QWidget* parent)
     : QDialog(parent), m_database(database), m_ui(ui) {
     setObjectName(QStringLiteral("ParamConfigForm"));
-    setWindowTitle(QStringLiteral("Parameter ")); // fixed, never translated
+    setWindowTitle(WithoutMnemonic(database.Language().Text(230))); // as the menu item that opens it
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setItemDelegate(new TRefusalKeepingDelegate(m_grid));
