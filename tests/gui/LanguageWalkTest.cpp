@@ -248,10 +248,12 @@ QStringList Words(const QString& text) {
     return words;
 }
 
-// Names and units read the same in every language: product and unit names, port paths.
+// Names and units read the same in every language: product and unit names, port paths, the
+// limits' "Min." and "Max." of the range messages.
 QString WithoutNames(QString text) {
     static const QRegularExpression names(
-        QStringLiteral("\\b(VF-TKX|TKX|SIU-?\\d|\\d+K|l/min|V/s|mm/s²?|in/s|bar|psi|Hz|mA|ms|AC|DC|V|s|PNG|CSV)\\b|"
+        QStringLiteral("\\b(VF-TKX|TKX|SIU-?\\d|\\d+K|l/min|V/s|mm/s²?|in/"
+                       "s|bar|psi|Hz|mA|ms|AC|DC|V|s|PNG|CSV|EEPROM)\\b|\\b(Min|Max)\\.|"
                        "/dev/\\S+|WinTorvex32|FALDMARK AG|\\S+@\\S+|www\\.\\S+"));
     return text.remove(names);
 }
@@ -331,7 +333,12 @@ protected:
                  view->PrepareWindow();
                  return view;
              }},
-            {"ParamConfigForm", [=](TProgram& program) { return window(program.Windows().ParamConfig()); }},
+            {"ParamConfigForm",
+             [](TProgram& program) -> QWidget* {
+                 TParamConfigForm* list = program.Windows().ParamConfig();
+                 list->SetUpColumns(); // as the menu item does on every opening
+                 return list;
+             }},
             {"EditFactorySettingsForm",
              [=](TProgram& program) { return window(program.Windows().EditFactorySettings()); }},
             {"SaveFactorySettingsForm",

@@ -358,6 +358,10 @@ TEST_F(ProgramTest, AboutBoxAndHelp) {
     EXPECT_EQ(THelpViewer::FileFor("/h", 1), "/h/WinTorvex_DE.html");
     EXPECT_EQ(THelpViewer::FileFor("/h", 3), "/h/WinTorvex_FR.html");
     EXPECT_EQ(THelpViewer::FileFor("/h", 4), "/h/WinTorvex_EN.html");
+    // Chinese help where it is installed, English where it is not.
+    const QString installed = QStringLiteral(TORVEX_BIN_DIR "/HelpFiles");
+    EXPECT_EQ(THelpViewer::FileFor(installed, Language::Chinese), installed + "/WinTorvex_ZH.html");
+    EXPECT_EQ(THelpViewer::FileFor("/h", Language::Chinese), "/h/WinTorvex_EN.html");
 
     const TLanguage english;
     THelpViewer missing(english, m_tree.Path("nowhere"), m_feedback);

@@ -113,10 +113,14 @@ void TParamConfigForm::SetUpColumns() {
                            }
                        });
     }
-    m_grid->setColumnWidth(TMetadataGridModel::ControllerType, 35);
-    m_grid->setColumnWidth(TMetadataGridModel::FieldName, 120);
-    for (int column = TMetadataGridModel::EpromAddress; column < TMetadataGridModel::ColumnCount; ++column) {
-        m_grid->setColumnWidth(column, m_grid->horizontalHeader()->defaultSectionSize());
+    // The usual widths, wider where a heading needs more: no heading is cut.
+    QHeaderView* header = m_grid->horizontalHeader();
+    for (int column = 0; column < TMetadataGridModel::ColumnCount; ++column) {
+        const int usual = column == TMetadataGridModel::ControllerType ? 35
+                          : column == TMetadataGridModel::FieldName    ? 120
+                                                                       : header->defaultSectionSize();
+        const QString caption = TMetadataGridModel::ColumnCaption(column, m_database.Language());
+        m_grid->setColumnWidth(column, std::max(usual, header->fontMetrics().horizontalAdvance(caption) + 12));
     }
 }
 
