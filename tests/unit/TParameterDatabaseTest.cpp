@@ -128,6 +128,16 @@ TEST(ParameterCaption, LabelsUnitsAndInformationNames) {
     EXPECT_EQ(ParameterCaption("Software version", 0, 1), Text(236, 1));
 }
 
+// A set read in English (or by a newer controller, which names its information in English) shows
+// its information in the language chosen; unknown names and the values stay as they are.
+TEST(ParameterCaption, InformationMemosShowInTheLanguageChosen) {
+    const QString memo = "Software version:\t2.220\t\r" + Text(238, 1) + ":\t000004711\t\rOil temperature:\t41\tC\r";
+    EXPECT_EQ(ParameterCatalogue::InformationInLanguage(memo, Language::Chinese),
+              Text(236, Language::Chinese) + ":\t2.220\t\r" + Text(238, Language::Chinese) +
+                  ":\t000004711\t\rOil temperature:\t41\tC\r");
+    EXPECT_EQ(ParameterCatalogue::InformationInLanguage(memo, 1).section('\r', 0, 0), Text(236, 1) + ":\t2.220\t");
+}
+
 TEST(Conversion, RoundsHalvesToEvenAndConvertsPressures) {
     EXPECT_EQ(Conversion::ToController(0.125, 100), 12);
     EXPECT_EQ(Conversion::ToController(0.375, 100), 38);

@@ -133,6 +133,29 @@ QString ParameterCatalogue::InformationCaption(const QString& controllerName, in
     return NotFound();
 }
 
+QString ParameterCatalogue::InformationInLanguage(const QString& memo, int languageIndex) {
+    QStringList lines = memo.split(QLatin1Char('\r'));
+    for (QString& line : lines) {
+        const qsizetype colon = line.indexOf(QStringLiteral(":\t"));
+        if (colon <= 0) {
+            continue;
+        }
+        const QString name = line.left(colon);
+        QString shown = InformationCaption(name, languageIndex);
+        for (const InformationName& entry : kInformationNames) {
+            for (int column = 1; shown == NotFound() && column <= Language::ColumnCount; ++column) {
+                if (name == Text(entry.record, column)) {
+                    shown = Text(entry.record, languageIndex);
+                }
+            }
+        }
+        if (shown != NotFound() && !shown.isEmpty()) {
+            line.replace(0, colon, shown);
+        }
+    }
+    return lines.join(QLatin1Char('\r'));
+}
+
 QString ParameterCatalogue::ListText(const QString& listTable, int code, const QString& ownText, int languageIndex) {
     struct CodeRecord {
         int Code;

@@ -354,7 +354,7 @@ TPageDocument Layout(const TPrintSet& set, const TPageGeometry& g, const TPrintS
     lines.Print(g.X0, Text(28, language) + QLatin1Char(':'));
     lines.Advance(1);
     WalkMemo(
-        set.InfoMemo,
+        ParameterCatalogue::InformationInLanguage(set.InfoMemo, language),
         [](const QString& text, qsizetype i, QString& collected) {
             collected += text[i] == QLatin1Char('\t') ? QStringLiteral("  ") : QString(text[i]);
         },

@@ -162,6 +162,9 @@ void TDBMemo::Show() {
     // The memos keep the controller's CR line ends; shown, they are line breaks.
     QString text =
         m_link.HasRecord() ? Safely([this] { return m_link.Table()->FieldAsText(m_link.Field()); }) : QString();
+    if (ShownAs && isReadOnly()) {
+        text = ShownAs(text);
+    }
     text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (toPlainText() != text) {
         setPlainText(text);

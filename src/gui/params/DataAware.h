@@ -77,6 +77,8 @@ public:
     explicit TDBMemo(const QString& objectName, QWidget* parent = nullptr);
     void Bind(TTable* table, const QString& field);
     void Store();
+    // How a read-only memo shows the field's text (none: as stored).
+    std::function<QString(const QString&)> ShownAs;
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;

@@ -199,6 +199,11 @@ void TViewParameter::Build(const std::vector<TParameterPage>& pages) {
     // Read-only but not disabled: black text the technician can select and copy, in a
     // fixed pitch with tab stops so that the value columns line up.
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    // Sets read by older versions of the program, or in another language, name the information
+    // in that language: the page shows it in the language chosen.
+    m_info->ShownAs = [index = Language().Index()](const QString& memo) {
+        return ParameterCatalogue::InformationInLanguage(memo, index);
+    };
     for (TDBMemo* memo : {m_info, m_errors}) {
         memo->setReadOnly(true);
         memo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
