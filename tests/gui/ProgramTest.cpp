@@ -317,8 +317,10 @@ TEST_F(ConfigurationDialog, FieldsTakeOnlyWhatTheyCanHold) {
     EXPECT_TRUE(m_tree.Read(UserConfig()).contains("PicturesPerFile=50"));
 }
 
+// In German: the parity is shown in German and kept in the file under the names it always had.
 TEST_F(ConfigurationDialog, PortSettingsAndTheStandardPort) {
-    TProgram& program = Start("[/dev/ttyS0]\nBaud=1200\n[/dev/ttyUSB0]\nParity=Even\nStopBits=2\n");
+    TProgram& program =
+        Start("[Language]\nLanguageValue=1\n[/dev/ttyS0]\nBaud=1200\n[/dev/ttyUSB0]\nParity=Even\nStopBits=2\n");
     TDlgConfiguration* dialog = Open();
     Find<QTabWidget>(dialog, "PageControlConfiguration")->setCurrentIndex(2);
     QListWidget* ports = Find<QListWidget>(dialog, "ListBoxCommPorts");
@@ -326,7 +328,8 @@ TEST_F(ConfigurationDialog, PortSettingsAndTheStandardPort) {
     EXPECT_EQ(Find<QComboBox>(dialog, "ComboBoxBaud")->currentIndex(), -1); // 1200 is not offered
 
     ports->setCurrentRow(1);
-    EXPECT_EQ(Find<QComboBox>(dialog, "ComboBoxParity")->currentText(), "Even");
+    EXPECT_EQ(Find<QComboBox>(dialog, "ComboBoxParity")->currentText(), "Gerade");
+    Find<QComboBox>(dialog, "ComboBoxParity")->setCurrentText("Ungerade");
     EXPECT_EQ(Find<QComboBox>(dialog, "ComboBoxStopBits")->currentText(), "2");
     Find<QComboBox>(dialog, "ComboBoxBaud")->setCurrentText("57600");
     Click(dialog, "CheckBoxAsStandard");
@@ -336,6 +339,7 @@ TEST_F(ConfigurationDialog, PortSettingsAndTheStandardPort) {
     const QByteArray file = m_tree.Read(UserConfig());
     EXPECT_TRUE(file.contains("[/dev/ttyS0]\nBaud=1200")) << file.constData();
     EXPECT_TRUE(file.contains("Baud=57600")) << file.constData();
+    EXPECT_TRUE(file.contains("Parity=Odd")) << file.constData();
     EXPECT_EQ(file.count("StandardPortEnabled=1"), 2);
     EXPECT_EQ(file.count("StandardPort=/dev/ttyUSB0"), 2);
     const PortReservation standard = program.Configuration().SelectPort();
