@@ -84,7 +84,7 @@ int PrintCommand::Run(CliContext& context) {
             TServiceReport::Collect(metadata, sets, m_family, context.Configuration.Language().StoredValue());
         TServiceReport::TakeChangesToday(report, TServiceLogbook(context.Configuration.GetDatabaseDirectory()),
                                          now.date());
-        const QString date = LocaleDateText(now.date());
+        const QString date = LanguageDateText(now.date(), context.Configuration.Language().Index());
         layout = [report, settings, date](int width, int height) {
             return TServiceReport::Layout(report, TPageGeometry::ForPage(width, height), settings, date);
         };

@@ -87,8 +87,8 @@ protected:
 TEST_F(ParamConfig, SevenColumnsInOrderOverTheFamilyLastShown) {
     Start();
     QTableView* view = (Grid(), View());
-    const QStringList expected{"ControllerType", "FieldName", "EpromAddress", "Minimum",
-                               "Maximum",        "Default",   "PasswordLevel"};
+    // What each column holds, in the language shown, never the field's name.
+    const QStringList expected{"Type", "Parameter", "EEPROM", "Min.", "Max.", "Default", "Password level"};
     ASSERT_EQ(view->model()->columnCount(), 7);
     for (int column = 0; column < 7; ++column) {
         EXPECT_EQ(view->model()->headerData(column, Qt::Horizontal).toString(), expected[column]);
@@ -99,9 +99,10 @@ TEST_F(ParamConfig, SevenColumnsInOrderOverTheFamilyLastShown) {
                   readOnly ? QColor(255, 255, 128) : QColor(Qt::black))
             << column;
     }
-    EXPECT_EQ(view->columnWidth(0), 35);
+    EXPECT_GE(view->columnWidth(0), 35);
+    EXPECT_GE(view->columnWidth(0), view->horizontalHeader()->fontMetrics().horizontalAdvance("Type"));
     EXPECT_EQ(view->columnWidth(1), 120);
-    EXPECT_EQ(m_program->Windows().ParamConfig()->windowTitle(), "Parameter ");
+    EXPECT_EQ(m_program->Windows().ParamConfig()->windowTitle(), "Parameter list");
 
     // Every row before a parameter window restricted the table, then only that family's.
     const int all = view->model()->rowCount();

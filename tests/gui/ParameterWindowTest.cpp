@@ -61,7 +61,7 @@ TEST_F(ParameterWindow, ValuesOutsideTheirRangeAreClampedWithTheirMessage) {
     Enter(window, "EditHWZero", "1500");
     ASSERT_EQ(m_feedback.Messages.size(), 2u); // the level message, then the range
     EXPECT_EQ(m_feedback.Messages[1].Caption, "Range Error");
-    EXPECT_EQ(m_feedback.Messages[1].Text, "HW-zero\rMax. =    1000.00");
+    EXPECT_EQ(m_feedback.Messages[1].Text, "HW zero\rMax. =    1000.00");
     EXPECT_DOUBLE_EQ(Sets(Family::Tkx).FieldAsFloat("HWZero"), 1000);
     EXPECT_EQ(Find<QLineEdit>(window, "EditHWZero")->text(), "1000");
 

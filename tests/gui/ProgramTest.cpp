@@ -109,14 +109,17 @@ TEST_F(ProgramTest, TheMainWindowStartsInTheConfiguredLanguageWithTheDatabaseOpe
     }
 }
 
-TEST_F(ProgramTest, ChineseUsesFixedButtonWidths) {
-    // Simplified Chinese lays out as Chinese does.
+// The short Chinese captions stand as close as the others: each menu button is as wide as its
+// caption needs, not a fixed 160 px. Simplified Chinese lays out as Chinese does.
+TEST_F(ProgramTest, ChineseMenuButtonsAreSizedToTheirCaptions) {
     for (const QByteArray language : {"7", "9"}) {
         TProgram& program = Start("[Language]\nLanguageValue=" + language + "\n");
-        const int widths[] = {160, 180, 160, 160, 160};
-        for (int i = 0; i < 5; ++i) {
-            EXPECT_EQ(Find<QToolButton>(&program.MainWindow(), kButtons[i])->width(), widths[i])
-                << kButtons[i] << " " << language.constData();
+        program.MainWindow().show();
+        QApplication::processEvents();
+        for (const char* name : kButtons) {
+            auto* button = Find<QToolButton>(&program.MainWindow(), name);
+            EXPECT_EQ(button->width(), button->sizeHint().width()) << name << " " << language.constData();
+            EXPECT_LT(button->width(), 140) << name << " " << language.constData();
         }
         // The settings labels start at their Chinese widths and grow where the text needs more.
         QWidget* settings = program.Windows().Configuration();
@@ -365,8 +368,10 @@ TEST_F(ConfigurationDialog, FieldsTakeOnlyWhatTheyCanHold) {
     EXPECT_TRUE(m_tree.Read(UserConfig()).contains("PicturesPerFile=50"));
 }
 
+// In German: the parity is shown in German and kept in the file under the names it always had.
 TEST_F(ConfigurationDialog, PortSettingsAndTheStandardPort) {
-    TProgram& program = Start("[/dev/ttyS0]\nBaud=1200\n[/dev/ttyUSB0]\nParity=Even\nStopBits=2\n");
+    TProgram& program =
+        Start("[Language]\nLanguageValue=1\n[/dev/ttyS0]\nBaud=1200\n[/dev/ttyUSB0]\nParity=Even\nStopBits=2\n");
     TDlgConfiguration* dialog = Open();
     Find<QTabWidget>(dialog, "PageControlConfiguration")->setCurrentIndex(2);
     QListWidget* ports = Find<QListWidget>(dialog, "ListBoxCommPorts");
@@ -374,7 +379,8 @@ TEST_F(ConfigurationDialog, PortSettingsAndTheStandardPort) {
     EXPECT_EQ(Find<QComboBox>(dialog, "ComboBoxBaud")->currentIndex(), -1); // 1200 is not offered
 
     ports->setCurrentRow(1);
-    EXPECT_EQ(Find<QComboBox>(dialog, "ComboBoxParity")->currentText(), "Even");
+    EXPECT_EQ(Find<QComboBox>(dialog, "ComboBoxParity")->currentText(), "Gerade");
+    Find<QComboBox>(dialog, "ComboBoxParity")->setCurrentText("Ungerade");
     EXPECT_EQ(Find<QComboBox>(dialog, "ComboBoxStopBits")->currentText(), "2");
     Find<QComboBox>(dialog, "ComboBoxBaud")->setCurrentText("57600");
     Click(dialog, "CheckBoxAsStandard");
@@ -384,6 +390,7 @@ TEST_F(ConfigurationDialog, PortSettingsAndTheStandardPort) {
     const QByteArray file = m_tree.Read(UserConfig());
     EXPECT_TRUE(file.contains("[/dev/ttyS0]\nBaud=1200")) << file.constData();
     EXPECT_TRUE(file.contains("Baud=57600")) << file.constData();
+    EXPECT_TRUE(file.contains("Parity=Odd")) << file.constData();
     EXPECT_EQ(file.count("StandardPortEnabled=1"), 2);
     EXPECT_EQ(file.count("StandardPort=/dev/ttyUSB0"), 2);
     const PortReservation standard = program.Configuration().SelectPort();
@@ -406,6 +413,10 @@ TEST_F(ProgramTest, AboutBoxAndHelp) {
     EXPECT_EQ(THelpViewer::FileFor("/h", 1), "/h/WinTorvex_DE.html");
     EXPECT_EQ(THelpViewer::FileFor("/h", 3), "/h/WinTorvex_FR.html");
     EXPECT_EQ(THelpViewer::FileFor("/h", 4), "/h/WinTorvex_EN.html");
+    // Chinese help where it is installed, English where it is not.
+    const QString installed = QStringLiteral(TORVEX_BIN_DIR "/HelpFiles");
+    EXPECT_EQ(THelpViewer::FileFor(installed, Language::Chinese), installed + "/WinTorvex_ZH.html");
+    EXPECT_EQ(THelpViewer::FileFor("/h", Language::Chinese), "/h/WinTorvex_EN.html");
 
     const TLanguage english;
     THelpViewer missing(english, m_tree.Path("nowhere"), m_feedback);

@@ -135,7 +135,8 @@ TEST(ProductData, LookupTablesHoldTheCodesWithAMeaning) {
     const auto delays = Lookup("TableStartDelay");
     EXPECT_TRUE(delays.count(1) && delays.count(4));
 
-    const std::pair<const char*, int> languages[] = {{"DE", 1}, {"EN", 2}, {"FR", 3}, {"IT", 4}, {"SP", 5}, {"PL", 6}};
+    const std::pair<const char*, int> languages[] = {{"DE", 1}, {"EN", 2}, {"FR", 3}, {"IT", 4},
+                                                     {"SP", 5}, {"PL", 6}, {"ZH", 7}};
     for (const char* base : {"DemandRedType", "CommandInput", "RelayFunction", "EdgeDetect", "InvStatus", "AuxSpeed"}) {
         const auto english = Lookup(QString("Table%1_EN").arg(base));
         for (const auto& [suffix, index] : languages) {

@@ -45,7 +45,7 @@ TEST_F(TParameterDatabaseTest, OpeningCopiesOnlyMissingFilesAndOpensEveryTable) 
     ASSERT_TRUE(m_database->OpenDatabase());
     EXPECT_TRUE(m_configuration->DatabaseAvailable);
     EXPECT_TRUE(m_feedback.Messages.empty());
-    EXPECT_EQ(QDir(DatabaseDir()).entryList(QDir::Files).size(), 58);
+    EXPECT_EQ(QDir(DatabaseDir()).entryList(QDir::Files).size(), 64);
     EXPECT_TRUE(m_database->TableTKX().FindName("kept")); // the user's file was not replaced
     for (const TableDef& table : Schema::Catalogue()) {
         EXPECT_TRUE(m_database->Table(table.ObjectName).IsOpen()) << table.ObjectName.toStdString();
@@ -104,7 +104,7 @@ TEST_F(TParameterDatabaseTest, FamiliesAndLanguageVariants) {
     EXPECT_EQ(metadata.RecordCount(), 2);
 
     const std::pair<int, const char*> variants[] = {{1, "DE"}, {2, "EN"}, {3, "FR"}, {4, "IT"}, {5, "SP"},
-                                                    {6, "PL"}, {7, "EN"}, {8, "EN"}, {9, "EN"}, {55, "EN"}};
+                                                    {6, "PL"}, {7, "ZH"}, {8, "EN"}, {9, "EN"}, {55, "EN"}};
     for (const auto& [index, suffix] : variants) {
         EXPECT_EQ(m_database->LanguageTable("RelayFunction", index).Definition().SqlName(),
                   QString("RelayFunction_") + suffix);
@@ -123,8 +123,19 @@ TEST(ParameterCaption, LabelsUnitsAndInformationNames) {
         EXPECT_EQ(ParameterCaption(name, 1, Language::English), "Not found") << name;
     }
     EXPECT_EQ(ParameterCaption("FastDn", 0, 1), Text(37, 1) + " " + Text(115, 1));
-    EXPECT_EQ(ParameterCaption("HWZero", 0, 1), "HW Zero");
+    EXPECT_EQ(ParameterCaption("HWZero", 0, 1), "HW-Nullpunkt");
+    EXPECT_EQ(ParameterCaption("UFactor", 0, Language::Chinese), "U 係數");
     EXPECT_EQ(ParameterCaption("Software version", 0, 1), Text(236, 1));
+}
+
+// A set read in English (or by a newer controller, which names its information in English) shows
+// its information in the language chosen; unknown names and the values stay as they are.
+TEST(ParameterCaption, InformationMemosShowInTheLanguageChosen) {
+    const QString memo = "Software version:\t2.220\t\r" + Text(238, 1) + ":\t000004711\t\rOil temperature:\t41\tC\r";
+    EXPECT_EQ(ParameterCatalogue::InformationInLanguage(memo, Language::Chinese),
+              Text(236, Language::Chinese) + ":\t2.220\t\r" + Text(238, Language::Chinese) +
+                  ":\t000004711\t\rOil temperature:\t41\tC\r");
+    EXPECT_EQ(ParameterCatalogue::InformationInLanguage(memo, 1).section('\r', 0, 0), Text(236, 1) + ":\t2.220\t");
 }
 
 TEST(Conversion, RoundsHalvesToEvenAndConvertsPressures) {

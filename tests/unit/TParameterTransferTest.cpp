@@ -131,7 +131,7 @@ TEST_F(TransferTest, AReadMakesANewSetWithMemosAndTellsWhatItSubstituted) {
     EXPECT_DOUBLE_EQ(sets.FieldAsFloat("EdgeDetect"), 2); // version 2.107 does not know it
     QStringList moments;                                  // the read's date and time, taken while it ran
     for (QDateTime t = started; t <= m_clock.Now(); t = t.addSecs(1)) {
-        moments << LocaleDateTimeText(t);
+        moments << LanguageDateTimeText(t, m_configuration->Language().Index());
     }
     EXPECT_TRUE(moments.contains(sets.FieldAsText("Description"))) << sets.FieldAsText("Description").toStdString();
     const QStringList info = sets.FieldAsText("InfoMemo").split('\r', Qt::SkipEmptyParts);
@@ -139,7 +139,7 @@ TEST_F(TransferTest, AReadMakesANewSetWithMemosAndTellsWhatItSubstituted) {
     EXPECT_EQ(info[0], "Software version:\t" + LocaleFixed(2.107, 3) + "\t");
     EXPECT_EQ(info[2], "Serial number:\t000004711\t");
     EXPECT_EQ(info[4], "Power on:\t     1532\t");
-    EXPECT_EQ(info[8], "+ unstab voltage:\t" + LocaleFixed(24.31, 3) + "\t");
+    EXPECT_EQ(info[8], Text(244) + ":\t" + LocaleFixed(24.31, 3) + "\t");
     EXPECT_TRUE(sets.FieldAsText("ErrorMemo").startsWith("Error 1:\t12 h \t\rError 2:\t31 h \t\r"));
 
     EXPECT_EQ(Remarks(), QStringList({Text(254) + "\r- Edge detection\r\r" + Text(255) + "\r" + Text(257) + ".\r"}));
@@ -275,13 +275,22 @@ TEST_F(TransferTest, ABrokenReadStoresNothing) {
     EXPECT_EQ(Sets(Family::Tkx).RecordCount(), 1);
 }
 
-TEST_F(TransferTest, OldControllersNameTheirInformationInTheCurrentLanguage) {
+// Old controllers send codes for their information names, newer ones English names: the set
+// shows them in the language of the program either way, and its date as that language writes it.
+TEST_F(TransferTest, TheInformationAndTheDateOfAReadAreInTheCurrentLanguage) {
     m_configuration->SetLanguageIndex(1);
-    Controller(Family::Tkx, 2099);
-    Transfer(Family::Tkx).Read();
-    EXPECT_TRUE(Sets(Family::Tkx)
-                    .FieldAsText("InfoMemo")
-                    .startsWith(Text(236, 1) + ":\t2" + QLocale::system().decimalPoint() + "099"));
+    for (const int version : {2099, 2220}) {
+        Controller(Family::Tkx, version);
+        Transfer(Family::Tkx).Read();
+        const QString info = Sets(Family::Tkx).FieldAsText("InfoMemo");
+        EXPECT_TRUE(info.startsWith(Text(236, 1) + ":\t2" + QLocale::system().decimalPoint())) << version;
+        EXPECT_TRUE(info.contains("\r" + Text(238, 1) + ":\t")) << version;
+        EXPECT_FALSE(info.contains("Serial number")) << version;
+        EXPECT_TRUE(QRegularExpression("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d$")
+                        .match(Sets(Family::Tkx).FieldAsText("Description"))
+                        .hasMatch())
+            << Sets(Family::Tkx).FieldAsText("Description").toStdString();
+    }
 }
 
 TEST_F(TransferTest, AnAttachedDataViewLetsGoOfThePort) {

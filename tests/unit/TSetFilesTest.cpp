@@ -459,12 +459,14 @@ TEST(SetFileKinds, NamesFiltersAndFilterPositionsComeFromOneTable) {
     for (const auto& name : names) {
         EXPECT_EQ(TSetFiles::KindOf(name.Name), name.Kind) << name.Name;
     }
-    EXPECT_EQ(TSetFiles::Filters(true), (QStringList{"Parameter Set (*.set)", "Parameter Database (*.prm)",
-                                                     "Text File (*.txt)", "Any Files (*.*)"}));
-    // Without the text file a text export opens on "Any Files".
-    const QStringList plain = TSetFiles::Filters(false);
-    EXPECT_EQ(plain, (QStringList{"Parameter Set (*.set)", "Parameter Database (*.prm)", "Any Files (*.*)"}));
-    EXPECT_EQ(plain[TSetFiles::FilterIndex(TSetFiles::Kind::AllSets) - 1], "Parameter Database (*.prm)");
-    EXPECT_EQ(plain[TSetFiles::FilterIndex(TSetFiles::Kind::Text) - 1], "Any Files (*.*)");
+    EXPECT_EQ(TSetFiles::Filters(true, Language::English),
+              (QStringList{"Current parameter set (*.set)", "All parameter sets (*.prm)", "Textfile (*.txt)",
+                           "All files (*)"}));
+    // In the language shown; without the text file a text export opens on "All files".
+    const QStringList plain = TSetFiles::Filters(false, 1);
+    EXPECT_EQ(plain,
+              (QStringList{"Aktueller Parametersatz (*.set)", "Alle Parametersätze (*.prm)", "Alle Dateien (*)"}));
+    EXPECT_EQ(plain[TSetFiles::FilterIndex(TSetFiles::Kind::AllSets) - 1], "Alle Parametersätze (*.prm)");
+    EXPECT_EQ(plain[TSetFiles::FilterIndex(TSetFiles::Kind::Text) - 1], "Alle Dateien (*)");
     EXPECT_FALSE(TSetFiles::Info(TSetFiles::Kind::Text).Importable);
 }

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QRegularExpression>
 
 #include <array>
 #include <vector>
@@ -105,6 +106,15 @@ QString Text(int record, int languageIndex) {
         languageIndex = Language::English;
     }
     return Table()[record][languageIndex - 1];
+}
+
+QString WithoutMnemonic(QString caption) {
+    static const QRegularExpression trailing(QStringLiteral("\\(&[^)]\\)"));
+    caption.remove(trailing);
+    caption.replace(QLatin1String("&&"), QStringLiteral("\x01"));
+    caption.remove(QLatin1Char('&'));
+    caption.replace(QChar(0x01), QLatin1Char('&'));
+    return caption;
 }
 
 QString RecordSlot(int record, int slot) {

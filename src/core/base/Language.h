@@ -63,6 +63,10 @@ private:
     int m_defaultIndex = Language::English;
 };
 
+// A caption as a title or a heading shows it: without its mnemonic, "&Export" -> "Export",
+// "匯出(&E)" -> "匯出".
+QString WithoutMnemonic(QString caption);
+
 // Slot 0 is the record number right-aligned to three characters; slots 1..8 the columns.
 QString RecordSlot(int record, int slot);
 

@@ -95,4 +95,18 @@ constexpr int DifferFromSent = 526;
 constexpr int FactoryConfirmed = 527;
 constexpr int NotConfirmed = 528;
 constexpr int PageOf = 529;
+// Texts that were fixed English before: every caption, list value and file filter in the language shown.
+constexpr int HwZero = 530;
+constexpr int FbFactor = 531;
+constexpr int PsFactor = 532;
+constexpr int IFactor = 533;
+constexpr int UFactor = 534;
+constexpr int SiuSpeedDifference = 535;
+constexpr int AllFilesFilter = 552;
+constexpr int DataFilesFilter = 553;
+constexpr int FactoryFilesFilter = 554;
+constexpr int OpenFactoryFile = 555;
+constexpr int Version = 556;
+constexpr int PngFilter = 557;
+constexpr int CsvFilter = 558;
 } // namespace Record

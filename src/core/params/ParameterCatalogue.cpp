@@ -2,7 +2,11 @@
 
 #include "core/base/Language.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -82,11 +86,11 @@ const ParameterInfo kCatalogue[] = {
     {"InvDemand", 71, "", 0, "", "IF", "OutputRangeType"},
     {"FUError", 72, "", 0, "", "IF", "InvStatus_xx"},
     {"AuxSpeed", 289, "", 0, "", "IF", "AuxSpeed_xx"},
-    {"HWZero", 0, "HW Zero", 0, "", "TI", ""},
-    {"FBFactor", 0, "FB Factor", 0, "", "TI", ""},
-    {"PSFactor", 0, "PS Factor", 0, "", "TI", ""},
-    {"IFactor", 0, "I Factor", 0, "", "I", ""},
-    {"UFactor", 0, "U Factor", 0, "", "I", ""},
+    {"HWZero", 530, "", 0, "", "TI", ""},
+    {"FBFactor", 531, "", 0, "", "TI", ""},
+    {"PSFactor", 532, "", 0, "", "TI", ""},
+    {"IFactor", 533, "", 0, "", "I", ""},
+    {"UFactor", 534, "", 0, "", "I", ""},
 };
 
 struct InformationName {
@@ -127,6 +131,57 @@ QString ParameterCatalogue::InformationCaption(const QString& controllerName, in
         }
     }
     return NotFound();
+}
+
+QString ParameterCatalogue::InformationInLanguage(const QString& memo, int languageIndex) {
+    QStringList lines = memo.split(QLatin1Char('\r'));
+    for (QString& line : lines) {
+        const qsizetype colon = line.indexOf(QStringLiteral(":\t"));
+        if (colon <= 0) {
+            continue;
+        }
+        const QString name = line.left(colon);
+        QString shown = InformationCaption(name, languageIndex);
+        for (const InformationName& entry : kInformationNames) {
+            for (int column = 1; shown == NotFound() && column <= Language::ColumnCount; ++column) {
+                if (name == Text(entry.record, column)) {
+                    shown = Text(entry.record, languageIndex);
+                }
+            }
+        }
+        if (shown != NotFound() && !shown.isEmpty()) {
+            line.replace(0, colon, shown);
+        }
+    }
+    return lines.join(QLatin1Char('\r'));
+}
+
+QString ParameterCatalogue::ListText(const QString& listTable, int code, const QString& ownText, int languageIndex) {
+    struct CodeRecord {
+        int Code;
+        int Record;
+    };
+    static const std::map<QString, std::vector<CodeRecord>> kListRecords = {
+        {QStringLiteral("SIUType"), {{0, 559}, {1, 535}, {2, 560}, {3, 561}, {4, 562}, {5, 563}, {6, 564}}},
+        {QStringLiteral("OnOff"), {{0, 149}, {1, 148}}},
+        {QStringLiteral("Language"), {{1, 0}, {2, 1}, {3, 2}, {4, 3}, {5, 288}, {6, 306}}},
+    };
+    if (languageIndex == Language::English || languageIndex < 1 || languageIndex > Language::ColumnCount) {
+        return ownText;
+    }
+    QString base = listTable;
+    base.remove(QRegularExpression(QStringLiteral("^(Fact_)?Table")));
+    const auto list = kListRecords.find(base);
+    if (list == kListRecords.end()) {
+        return ownText;
+    }
+    for (const CodeRecord& entry : list->second) {
+        if (entry.Code == code) {
+            const QString text = Text(entry.Record, languageIndex);
+            return text.isEmpty() ? ownText : text;
+        }
+    }
+    return ownText;
 }
 
 QString ParameterCaption(const QString& fieldName, int mode, int languageIndex) {

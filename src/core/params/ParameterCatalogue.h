@@ -20,6 +20,14 @@ const ParameterInfo* Find(const QString& fieldName);
 QString Label(const ParameterInfo& info, int languageIndex);
 // A name the controller reports with its information values, shown translated.
 QString InformationCaption(const QString& controllerName, int languageIndex);
+// An information memo (lines "name:\tvalue\tunit" ending in CR) with every name the program
+// knows, in whatever language the set was read, in the language given; other lines as they are.
+QString InformationInLanguage(const QString& memo, int languageIndex);
+// The text a lookup list shows for a code in a language. The lists kept in English alone (the
+// SIU types, Off/On, the controller's display languages; `listTable` is the list table's object
+// name, the factory editor's copies included) take their texts from the language records; any
+// other list, and English, keep the list's own text.
+QString ListText(const QString& listTable, int code, const QString& ownText, int languageIndex);
 inline QString NotFound() {
     return QStringLiteral("Not found");
 }

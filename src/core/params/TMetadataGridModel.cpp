@@ -39,6 +39,27 @@ QString TMetadataGridModel::ColumnField(int column) {
     return column >= 0 && column < ColumnCount ? QString::fromLatin1(names[column]) : QString();
 }
 
+QString TMetadataGridModel::ColumnCaption(int column, const TLanguage& language) {
+    switch (column) {
+    case ControllerType:
+        return language.Text(415); // type
+    case FieldName:
+        return language.Text(411); // parameter
+    case EpromAddress:
+        return QStringLiteral("EEPROM");
+    case Minimum:
+        return QStringLiteral("Min.");
+    case Maximum:
+        return QStringLiteral("Max.");
+    case Default:
+        return language.Text(569);
+    case PasswordLevel:
+        return language.Text(294);
+    default:
+        return {};
+    }
+}
+
 TMetadataGridModel::TMetadataGridModel(TParameterDatabase& database, Feedback& ui, QObject* parent)
     : QAbstractTableModel(parent), m_database(database), m_ui(ui) {
     Reload();
@@ -101,7 +122,8 @@ QVariant TMetadataGridModel::headerData(int section, Qt::Orientation orientation
         return {};
     }
     // Rows are counted in the indicator column so the current row can be told at a glance.
-    return orientation == Qt::Horizontal ? QVariant(ColumnField(section)) : QVariant(section + 1);
+    return orientation == Qt::Horizontal ? QVariant(ColumnCaption(section, m_database.Language()))
+                                         : QVariant(section + 1);
 }
 
 Qt::ItemFlags TMetadataGridModel::flags(const QModelIndex& index) const {

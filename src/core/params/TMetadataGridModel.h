@@ -3,6 +3,8 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 
+class TLanguage;
+
 #include <optional>
 
 class Feedback;
@@ -20,6 +22,8 @@ class TMetadataGridModel : public QAbstractTableModel {
 public:
     enum Column { ControllerType, FieldName, EpromAddress, Minimum, Maximum, Default, PasswordLevel, ColumnCount };
     static QString ColumnField(int column);
+    // The column's heading in a language: what the column holds, not the field's name.
+    static QString ColumnCaption(int column, const TLanguage& language);
 
     TMetadataGridModel(TParameterDatabase& database, Feedback& ui, QObject* parent = nullptr);
 

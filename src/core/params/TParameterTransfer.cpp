@@ -365,9 +365,11 @@ void TParameterTransfer::FillSet(TTorvexController& session, int version, bool& 
     for (int number = 1001; number <= 1010; ++number) {
         TTorvexParameter p;
         session.GetParameter(static_cast<quint16>(number), p);
-        const QString label =
-            version > 2099 ? p.Name
-                           : ParameterCatalogue::InformationCaption(p.Name, m_access.Configuration.Language().Index());
+        // Shown in the program's language; a name it does not know stays as the controller sent it.
+        QString label = ParameterCatalogue::InformationCaption(p.Name, m_access.Configuration.Language().Index());
+        if (label == ParameterCatalogue::NotFound()) {
+            label = p.Name;
+        }
         information += label + QStringLiteral(":\t") +
                        InformationValue(number, static_cast<quint32>(p.Value), version) + QLatin1Char('\t') + p.Unit +
                        QLatin1Char('\r');
@@ -381,7 +383,8 @@ void TParameterTransfer::FillSet(TTorvexController& session, int version, bool& 
                   QStringLiteral(" h \t") + p.Unit + QLatin1Char('\r');
     }
     sets.SetFieldText(QStringLiteral("ErrorMemo"), errors);
-    sets.SetFieldText(QStringLiteral("Description"), LocaleDateTimeText(m_access.Time.Now()));
+    sets.SetFieldText(QStringLiteral("Description"),
+                      LanguageDateTimeText(m_access.Time.Now(), m_access.Configuration.Language().Index()));
     sets.SetFieldText(QStringLiteral("Name"), QStringLiteral("..."));
     sets.Refresh();
 }

@@ -182,8 +182,8 @@ TSetFiles::Result TSetFiles::WriteTextFile(const QString& fileName) {
     const QDateTime now = QDateTime::currentDateTime();
     const auto indented = [](QString text) { return text.replace(QLatin1Char('\r'), QStringLiteral("\r\n\t")); };
     try {
-        out.Line(Text(211) + QLatin1Char('\t') + LocaleDateText(now.date()) + QLatin1Char('\t') +
-                 LocaleTimeText(now.time()));
+        out.Line(Text(211) + QLatin1Char('\t') + LanguageDateText(now.date(), m_database.Language().Index()) +
+                 QLatin1Char('\t') + LanguageTimeText(now.time()));
         out.Line(Text(233) + QLatin1Char('\t') + sets.FieldAsText("Name"));
         out.Line(QString());
         double counter = 0;
@@ -307,9 +307,9 @@ private:
 namespace {
 // In filter order; Kind's values index it.
 const TSetFiles::KindInfo kKinds[] = {
-    {TSetFiles::Kind::Set, "set", "Parameter Set (*.set)", true},
-    {TSetFiles::Kind::AllSets, "prm", "Parameter Database (*.prm)", true},
-    {TSetFiles::Kind::Text, "txt", "Text File (*.txt)", false},
+    {TSetFiles::Kind::Set, "set", 139, true},
+    {TSetFiles::Kind::AllSets, "prm", 140, true},
+    {TSetFiles::Kind::Text, "txt", 210, false},
 };
 } // namespace
 
@@ -326,14 +326,14 @@ std::optional<TSetFiles::Kind> TSetFiles::KindOf(const QString& fileName) {
     return std::nullopt;
 }
 
-QStringList TSetFiles::Filters(bool withText) {
+QStringList TSetFiles::Filters(bool withText, int languageIndex) {
     QStringList filters;
     for (const KindInfo& info : kKinds) {
         if (info.Which != Kind::Text || withText) {
-            filters << QLatin1String(info.Filter);
+            filters << ::Text(info.FilterRecord, languageIndex);
         }
     }
-    filters << QStringLiteral("Any Files (*.*)");
+    filters << ::Text(Record::AllFilesFilter, languageIndex);
     return filters;
 }
 

@@ -25,15 +25,16 @@ public:
     struct KindInfo {
         Kind Which;
         const char* Extension;
-        const char* Filter;
+        int FilterRecord; // the file-dialog filter, in the language shown
         bool Importable;
     };
     static const KindInfo& Info(Kind kind);
     // The kind a file name's extension asks for (exactly ".set", ".prm" or ".txt").
     static std::optional<Kind> KindOf(const QString& fileName);
-    // The file-dialog filters in kind order, ending with "Any Files (*.*)"; the text file's
-    // filter only where the text file is offered (a request for it then opens on "Any Files").
-    static QStringList Filters(bool withText);
+    // The file-dialog filters in kind order and in a language, ending with "All files (*)"; the
+    // text file's filter only where the text file is offered (a request for it then opens on
+    // "All files").
+    static QStringList Filters(bool withText, int languageIndex);
     // The 1-based position of the kind's filter in Filters(withText).
     static int FilterIndex(Kind kind) { return static_cast<int>(kind) + 1; }
     // Far more than any set file holds: a .prm of a thousand sets is well under 4 MB.

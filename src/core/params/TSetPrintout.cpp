@@ -106,7 +106,7 @@ TPrintSettings TPrintSettings::ForLocale(int languageIndex, int storedLanguageVa
     settings.StoredLanguageValue = storedLanguageValue;
     const QString point = QLocale::system().decimalPoint();
     settings.DecimalPoint = point.isEmpty() ? QLatin1Char('.') : point.front();
-    settings.PrintedAt = LocaleDateTimeText(now);
+    settings.PrintedAt = LanguageDateTimeText(now, languageIndex);
     return settings;
 }
 
@@ -209,7 +209,8 @@ void TakeOptionTexts(TParameterDatabase& database, TPrintSet& set, int languageI
             for (qsizetype i = 0; i < codes.size() && i < texts.size(); ++i) {
                 bool ok = false;
                 if (codes[i].toDouble(&ok) == parameter.Value && ok) {
-                    set.OptionTexts[parameter.Field] = texts[i];
+                    set.OptionTexts[parameter.Field] =
+                        ParameterCatalogue::ListText(name, codes[i].toInt(), texts[i], languageIndex);
                     break;
                 }
             }
@@ -353,7 +354,7 @@ TPageDocument Layout(const TPrintSet& set, const TPageGeometry& g, const TPrintS
     lines.Print(g.X0, Text(28, language) + QLatin1Char(':'));
     lines.Advance(1);
     WalkMemo(
-        set.InfoMemo,
+        ParameterCatalogue::InformationInLanguage(set.InfoMemo, language),
         [](const QString& text, qsizetype i, QString& collected) {
             collected += text[i] == QLatin1Char('\t') ? QStringLiteral("  ") : QString(text[i]);
         },

@@ -44,7 +44,7 @@ std::vector<TableDef> BuildCatalogue() {
     tables.push_back(T{"TableOnOff", "OnOff", LookupFields()});
     tables.push_back(T{"TableValveType", "ValveType.db", LookupFields()});
     const auto perLanguage = [&](const QString& base) {
-        for (const char* suffix : {"DE", "EN", "FR", "IT", "SP", "PL"}) {
+        for (const char* suffix : {"DE", "EN", "FR", "IT", "SP", "PL", "ZH"}) {
             const QString name = base + QLatin1Char('_') + QLatin1String(suffix);
             tables.push_back(T{QStringLiteral("Table") + name, name, LookupFields()});
         }
@@ -195,6 +195,8 @@ QString Schema::LanguageSuffix(int languageIndex) {
         return QStringLiteral("SP");
     case 6:
         return QStringLiteral("PL");
+    case 7:
+        return QStringLiteral("ZH");
     default:
         return QStringLiteral("EN");
     }

@@ -293,7 +293,13 @@ QWidget* TDlgConfiguration::BuildSerialPage() {
     m_baud = combo("ComboBoxBaud", PortChoices::BaudRateTexts());
     m_dataBits = combo("ComboBoxDataBits", {"7", "8"});
     m_stopBits = combo("ComboBoxStopBits", {"1", "2"});
-    m_parity = combo("ComboBoxParity", PortChoices::ParityTexts());
+    m_parity = combo("ComboBoxParity", {});
+    // Shown in the language of the program; the configuration keeps the names it always had.
+    const int parityRecords[] = {559, 565, 566, 567, 568}; // none, odd, even, mark, space
+    const QStringList parities = PortChoices::ParityTexts();
+    for (int i = 0; i < parities.size(); ++i) {
+        m_parity->addItem(i < 5 ? Text(parityRecords[i]) : parities[i], parities[i]);
+    }
     const bool portsFound = m_configuration.Settings().PortChoicesEnabled;
     for (QComboBox* box : {m_baud, m_dataBits, m_stopBits, m_parity}) {
         box->setEnabled(portsFound);
@@ -473,7 +479,8 @@ void TDlgConfiguration::LeavePage(int page) {
 
 TSettingsEditor::PortChoiceTexts TDlgConfiguration::ShownChoices() const {
     const auto text = [](const QComboBox* box) { return box->currentIndex() < 0 ? QString() : box->currentText(); };
-    return {text(m_baud), text(m_dataBits), text(m_stopBits), text(m_parity)};
+    return {text(m_baud), text(m_dataBits), text(m_stopBits),
+            m_parity->currentIndex() < 0 ? QString() : m_parity->currentData().toString()};
 }
 
 void TDlgConfiguration::ShowPortChoices(int portIndex) {
@@ -482,7 +489,7 @@ void TDlgConfiguration::ShowPortChoices(int portIndex) {
     m_baud->setCurrentIndex(m_baud->findText(values.Baud));
     m_dataBits->setCurrentIndex(m_dataBits->findText(values.DataBits));
     m_stopBits->setCurrentIndex(m_stopBits->findText(values.StopBits));
-    m_parity->setCurrentIndex(m_parity->findText(values.Parity));
+    m_parity->setCurrentIndex(m_parity->findData(values.Parity));
 }
 
 void TDlgConfiguration::ListBoxCommPortsClick(int row) {

@@ -41,8 +41,9 @@ namespace {
 const char* const kHelpContext = "helpContext";
 }
 
-QString TFormMain::Caption() {
-    return QStringLiteral("WinTorvex32 - Version: ") + TConfiguration::ProgramVersion + QStringLiteral("  ");
+QString TFormMain::Caption(const TLanguage& language) {
+    return QStringLiteral("WinTorvex32 - ") + language.Text(Record::Version) + QStringLiteral(": ") +
+           TConfiguration::ProgramVersion + QStringLiteral("  ");
 }
 
 QString TFormMain::Text(int record) const {
@@ -66,7 +67,7 @@ TFormMain::TFormMain(TConfiguration& configuration, Feedback& feedback, Clock& c
     addToolBar(m_menuBar);
 
     m_configuration.SetLanguageIndex(m_configuration.GetLanguageIndex());
-    setWindowTitle(Caption());
+    setWindowTitle(Caption(m_configuration.Language()));
 
     auto* menuMain = new QMenu(this);
     menuMain->setObjectName(QStringLiteral("MenuMain"));
@@ -160,15 +161,8 @@ QToolButton* TFormMain::AddMenuButton(const QString& objectName, QMenu* menu) {
     button->setPopupMode(QToolButton::InstantPopup);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setAutoRaise(true);
-    if (m_configuration.Language().IsChinese()) {
-        // Chinese captions get fixed widths instead of sizing themselves.
-        static const QHash<QString, int> widths{{QStringLiteral("ToolButtonMenuMainFile"), 160},
-                                                {QStringLiteral("ToolButtonMenuMainParameter"), 180},
-                                                {QStringLiteral("ToolButtonMenuMainData"), 160},
-                                                {QStringLiteral("ToolButtonMenuMainSerialLine"), 160},
-                                                {QStringLiteral("ToolButtonMenuMainHelp"), 160}};
-        button->setFixedWidth(widths.value(objectName, 160));
-    }
+    // Every language's buttons size themselves to their captions: fixed widths spread the short
+    // Chinese captions far apart.
     m_menuBar->addWidget(button);
     return button;
 }
@@ -334,8 +328,8 @@ bool TFormMain::ConfirmOverwrite(const char* item) {
     // These commands replace the controller's working settings: one stray click must not.
     const QAction* action = findChild<QAction*>(QLatin1String(item));
     const QString what = action != nullptr ? action->text().remove(QLatin1Char('&')) : QString();
-    return m_feedback.ShowMessage(MessageKind::Warning, Caption().trimmed(), what + QStringLiteral("?"),
-                                  MessageButtons::YesNo) == MessageAnswer::Yes;
+    return m_feedback.ShowMessage(MessageKind::Warning, Caption(m_configuration.Language()).trimmed(),
+                                  what + QStringLiteral("?"), MessageButtons::YesNo) == MessageAnswer::Yes;
 }
 
 void TFormMain::SubMenuLoadFactorySettingsClick() {

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 
 #include <functional>
+class TLanguage;
 
 class Clock;
 enum class MainCommand;
@@ -25,7 +26,7 @@ class TFormMain : public QMainWindow {
 public:
     TFormMain(TConfiguration& configuration, Feedback& feedback, Clock& clock, QWidget* parent = nullptr);
 
-    static QString Caption();
+    static QString Caption(const TLanguage& language);
 
     // The windows created after this one; the menus open them.
     void SetWindows(TProgramWindows* windows) { m_windows = windows; }

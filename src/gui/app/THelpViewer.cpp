@@ -7,6 +7,7 @@
 #include "core/base/TextCodec.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QRegularExpression>
@@ -17,7 +18,7 @@
 THelpViewer::THelpViewer(const TLanguage& language, QString helpDirectory, Feedback& feedback, QWidget* parent)
     : QDialog(parent), m_language(language), m_helpDirectory(std::move(helpDirectory)), m_feedback(feedback) {
     setObjectName(QStringLiteral("HelpViewer"));
-    setWindowTitle(m_language.Text(228).remove(QLatin1Char('&')));
+    setWindowTitle(WithoutMnemonic(m_language.Text(228)));
     m_index = new QListWidget(this);
     m_index->setObjectName(QStringLiteral("ListBoxHelpIndex"));
     m_browser = new QTextBrowser(this);
@@ -39,8 +40,14 @@ THelpViewer::THelpViewer(const TLanguage& language, QString helpDirectory, Feedb
 }
 
 QString THelpViewer::FileFor(const QString& helpDirectory, int languageIndex) {
-    const char* suffix = languageIndex == 1 ? "DE" : languageIndex == 3 ? "FR" : "EN";
-    return helpDirectory + QStringLiteral("/WinTorvex_") + QLatin1String(suffix) + QStringLiteral(".html");
+    const auto file = [&helpDirectory](const char* suffix) {
+        return helpDirectory + QStringLiteral("/WinTorvex_") + QLatin1String(suffix) + QStringLiteral(".html");
+    };
+    // Chinese help where it is installed; English otherwise, as for every language without its own.
+    if (languageIndex == Language::Chinese && QFileInfo::exists(file("ZH"))) {
+        return file("ZH");
+    }
+    return file(languageIndex == 1 ? "DE" : languageIndex == 3 ? "FR" : "EN");
 }
 
 bool THelpViewer::Load() {

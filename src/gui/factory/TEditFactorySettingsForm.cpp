@@ -235,8 +235,15 @@ void TEditFactorySettingsForm::BuildResults(QWidget* box) {
 void TEditFactorySettingsForm::Bind() {
     TTable& sets = m_editor->Sets();
     for (const ListRow& list : kLists) {
+        // The lists kept per language show the language's own list: the codes are the same.
+        QString lookup = QString::fromLatin1(list.Lookup);
+        if (lookup.endsWith(QLatin1String("_EN"))) {
+            lookup = m_database.LanguageTable(lookup.mid(10).chopped(3), m_configuration.Language().Index())
+                         .Definition()
+                         .ObjectName;
+        }
         m_lists[QString::fromLatin1(list.Control)]->Bind(&sets, QString::fromLatin1(list.Field),
-                                                         &m_database.Table(QString::fromLatin1(list.Lookup)));
+                                                         &m_database.Table(lookup), m_configuration.Language().Index());
     }
     const std::pair<const char*, QString> edits[] = {
         {"DBEditCheckNo1", QStringLiteral("CheckNo1")},   {"DBEditCheckNo2", QStringLiteral("CheckNo2")},
@@ -359,7 +366,8 @@ void TEditFactorySettingsForm::BtnCreateFileClick() {
     request.Directory = m_configuration.GetWorkDirectory() + QStringLiteral("/FactorySets");
     QDir().mkpath(request.Directory);
     request.ProposedName = m_editor->ProposedFileName();
-    request.Filters = {QStringLiteral("Factory settings (*.fact)")};
+    request.Title = Text(276);
+    request.Filters = {Text(Record::FactoryFilesFilter)};
     request.FilterIndex = 1;
     const QString path = ChooseFile(request);
     if (path.isEmpty()) {

@@ -107,10 +107,11 @@ void TSaveFactorySettingsForm::BtnOpenFileClick() {
         SetLamp(TFactoryLamp::Idle);
         m_open->setEnabled(false);
         TFileRequest request;
-        request.Title = QStringLiteral("Open file with factory settings...");
+        request.Title = m_configuration.Language().Text(Record::OpenFactoryFile);
         request.Directory = m_configuration.GetWorkDirectory() + QStringLiteral("/FactorySets");
         request.ProposedName = m_lastFileName.isEmpty() ? QStringLiteral("*.fact") : m_lastFileName;
-        request.Filters = {QStringLiteral("Factory Settings (*.fact)"), QStringLiteral("Any Files (*)")};
+        request.Filters = {m_configuration.Language().Text(Record::FactoryFilesFilter),
+                           m_configuration.Language().Text(Record::AllFilesFilter)};
         request.FilterIndex = 1;
         const QString path = ChooseFile(request);
         m_lastFileName = path;

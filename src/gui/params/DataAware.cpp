@@ -3,6 +3,7 @@
 #include "core/base/Feedback.h"
 #include "core/base/Language.h"
 #include "core/base/Records.h"
+#include "core/params/ParameterCatalogue.h"
 #include "core/params/TTable.h"
 #include "gui/app/SlotGuard.h"
 
@@ -161,6 +162,9 @@ void TDBMemo::Show() {
     // The memos keep the controller's CR line ends; shown, they are line breaks.
     QString text =
         m_link.HasRecord() ? Safely([this] { return m_link.Table()->FieldAsText(m_link.Field()); }) : QString();
+    if (ShownAs && isReadOnly()) {
+        text = ShownAs(text);
+    }
     text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (toPlainText() != text) {
         setPlainText(text);
@@ -195,13 +199,16 @@ TDBLookupComboBox::TDBLookupComboBox(const QString& objectName, QWidget* parent)
     });
 }
 
-void TDBLookupComboBox::Bind(TTable* table, const QString& field, TTable* lookup) {
+void TDBLookupComboBox::Bind(TTable* table, const QString& field, TTable* lookup, int languageIndex) {
     clear();
     if (lookup != nullptr && lookup->IsOpen()) {
         // A list table that fails half-way offers what it gave so far.
-        Guarded(this, [this, lookup] {
+        Guarded(this, [this, lookup, languageIndex] {
             for (lookup->First(); !lookup->Eof(); lookup->Next()) {
-                addItem(lookup->FieldAsText(QStringLiteral("Text")), lookup->FieldAsFloat(QStringLiteral("Code")));
+                const double code = lookup->FieldAsFloat(QStringLiteral("Code"));
+                addItem(ParameterCatalogue::ListText(lookup->Definition().ObjectName, static_cast<int>(code),
+                                                     lookup->FieldAsText(QStringLiteral("Text")), languageIndex),
+                        code);
             }
         });
     }

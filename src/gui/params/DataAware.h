@@ -77,6 +77,8 @@ public:
     explicit TDBMemo(const QString& objectName, QWidget* parent = nullptr);
     void Bind(TTable* table, const QString& field);
     void Store();
+    // How a read-only memo shows the field's text (none: as stored).
+    std::function<QString(const QString&)> ShownAs;
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;
@@ -92,7 +94,8 @@ class TDBLookupComboBox : public QComboBox {
     Q_OBJECT
 public:
     explicit TDBLookupComboBox(const QString& objectName, QWidget* parent = nullptr);
-    void Bind(TTable* table, const QString& field, TTable* lookup);
+    // The list's texts in the language of `languageIndex` where the list itself has only English.
+    void Bind(TTable* table, const QString& field, TTable* lookup, int languageIndex = 0);
     const QString& Field() const { return m_link.Field(); }
     double Code() const;
 

@@ -77,7 +77,7 @@ private:
 TParamConfigForm::TParamConfigForm(TParameterDatabase& database, Feedback& ui, QWidget* parent)
     : QDialog(parent), m_database(database), m_ui(ui) {
     setObjectName(QStringLiteral("ParamConfigForm"));
-    setWindowTitle(QStringLiteral("Parameter ")); // fixed, never translated
+    setWindowTitle(WithoutMnemonic(database.Language().Text(230))); // as the menu item that opens it
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setItemDelegate(new TRefusalKeepingDelegate(m_grid));
@@ -113,10 +113,14 @@ void TParamConfigForm::SetUpColumns() {
                            }
                        });
     }
-    m_grid->setColumnWidth(TMetadataGridModel::ControllerType, 35);
-    m_grid->setColumnWidth(TMetadataGridModel::FieldName, 120);
-    for (int column = TMetadataGridModel::EpromAddress; column < TMetadataGridModel::ColumnCount; ++column) {
-        m_grid->setColumnWidth(column, m_grid->horizontalHeader()->defaultSectionSize());
+    // The usual widths, wider where a heading needs more: no heading is cut.
+    QHeaderView* header = m_grid->horizontalHeader();
+    for (int column = 0; column < TMetadataGridModel::ColumnCount; ++column) {
+        const int usual = column == TMetadataGridModel::ControllerType ? 35
+                          : column == TMetadataGridModel::FieldName    ? 120
+                                                                       : header->defaultSectionSize();
+        const QString caption = TMetadataGridModel::ColumnCaption(column, m_database.Language());
+        m_grid->setColumnWidth(column, std::max(usual, header->fontMetrics().horizontalAdvance(caption) + 12));
     }
 }
 

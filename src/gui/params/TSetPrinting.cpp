@@ -31,7 +31,8 @@ void Print(Pages pages, TParameterDatabase& database, Family family, QPrinter& p
         } else {
             TServiceReportData report = TServiceReport::Collect(metadata, sets, family, language.StoredValue());
             TServiceReport::TakeChangesToday(report, database.Logbook(), now.date());
-            document = TServiceReport::Layout(report, geometry, settings, LocaleDateText(now.date()));
+            document =
+                TServiceReport::Layout(report, geometry, settings, LanguageDateText(now.date(), language.Index()));
         }
     } catch (const TableError& error) {
         progress(0);

@@ -39,11 +39,11 @@ std::vector<TParameterPage> Pages() {
     Append(options, Functions());
     Append(options, {List("DBLookupComboBoxAuxSpeed", "AuxSpeed", 289, "AuxSpeed_"),
                      {"DBEditAuxCurve", "AuxCurve", 270, "", "", "", true},
-                     {"EditHWZero", "HWZero", 0, "HW-zero", "", "", true},
-                     {"EditFBFactor", "FBFactor", 0, "FB-factor", "", "", true},
-                     {"EditIOffset", "PSFactor", 0, "PS-factor", "", "", true},
-                     {"EditIFactor", "IFactor", 0, "I-factor", "", "", true},
-                     {"EditUFactor", "UFactor", 0, "U-factor", "", "", true}});
+                     {"EditHWZero", "HWZero", 530, "", "", "", true},
+                     {"EditFBFactor", "FBFactor", 531, "", "", "", true},
+                     {"EditIOffset", "PSFactor", 532, "", "", "", true},
+                     {"EditIFactor", "IFactor", 533, "", "", "", true},
+                     {"EditUFactor", "UFactor", 534, "", "", "", true}});
     return {{"TabSheetSetPointUp", 25, up}, {"TabSheetSetPointDown", 26, down}, {"TabSheetSecurity", 27, options}};
 }
 } // namespace

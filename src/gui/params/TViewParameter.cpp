@@ -86,7 +86,7 @@ void TViewParameter::Build(const std::vector<TParameterPage>& pages) {
         l->setObjectName(name);
         l->setBuddy(buddy);
         if (Language().IsChinese()) {
-            l->setFixedWidth(100);
+            l->setMinimumWidth(100); // lines up the short captions, cuts none
         }
         return l;
     };
@@ -153,7 +153,8 @@ void TViewParameter::Build(const std::vector<TParameterPage>& pages) {
                     table += suffix;
                 }
                 if (sets != nullptr) {
-                    list->Bind(sets, field, &m_context.Database.Table(QStringLiteral("Table") + table));
+                    list->Bind(sets, field, &m_context.Database.Table(QStringLiteral("Table") + table),
+                               Language().Index());
                 }
                 m_lists[control] = list;
                 widget = list;
@@ -198,6 +199,11 @@ void TViewParameter::Build(const std::vector<TParameterPage>& pages) {
     // Read-only but not disabled: black text the technician can select and copy, in a
     // fixed pitch with tab stops so that the value columns line up.
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    // Sets read by older versions of the program, or in another language, name the information
+    // in that language: the page shows it in the language chosen.
+    m_info->ShownAs = [index = Language().Index()](const QString& memo) {
+        return ParameterCatalogue::InformationInLanguage(memo, index);
+    };
     for (TDBMemo* memo : {m_info, m_errors}) {
         memo->setReadOnly(true);
         memo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -212,7 +218,7 @@ void TViewParameter::Build(const std::vector<TParameterPage>& pages) {
     auto* errorLabel = new QLabel(Text(74), information);
     errorLabel->setObjectName(ErrorLabelName());
     if (Language().IsChinese()) {
-        errorLabel->setFixedWidth(100);
+        errorLabel->setMinimumWidth(100);
     }
     infoLayout->addWidget(errorLabel, 0, 1);
     infoLayout->addWidget(m_info, 1, 0);
@@ -597,7 +603,7 @@ void TViewParameter::EditLocatorChange(const QString& text) {
 }
 
 QStringList TViewParameter::ExportFilters() const {
-    return TSetFiles::Filters(false);
+    return TSetFiles::Filters(false, Language().Index());
 }
 
 int TViewParameter::ChooseKind(bool forExport) {
@@ -659,13 +665,13 @@ std::optional<TSetFiles::Kind> TViewParameter::KindOfChoice(int choice) {
 
 QString TViewParameter::ChooseSetFile(bool forExport, TSetFiles::Kind kind) {
     const QString extension = QLatin1String(TSetFiles::Info(kind).Extension);
-    const TFileRequest request{
-        forExport,
-        forExport ? QStringLiteral("Export Data to .....") : QStringLiteral("Read Parameters from ...."),
-        m_context.Configuration.GetWorkDirectory(),
-        (m_lastFileName.isEmpty() ? QStringLiteral("*") : m_lastBaseName) + QLatin1Char('.') + extension,
-        forExport ? ExportFilters() : TSetFiles::Filters(false),
-        TSetFiles::FilterIndex(kind)};
+    const TFileRequest request{forExport,
+                               WithoutMnemonic(Text(forExport ? 32 : 31)),
+                               m_context.Configuration.GetWorkDirectory(),
+                               (m_lastFileName.isEmpty() ? QStringLiteral("*") : m_lastBaseName) + QLatin1Char('.') +
+                                   extension,
+                               forExport ? ExportFilters() : TSetFiles::Filters(false, Language().Index()),
+                               TSetFiles::FilterIndex(kind)};
     const QString chosen = ChooseFile(request);
     if (chosen.isEmpty()) {
         m_lastFileName.clear();

@@ -34,9 +34,9 @@ std::vector<TParameterPage> Pages() {
     Append(options, IntermediateSpeeds({"EditK6Accel", "EditK7Accel", "EditK8Accel"}));
     Append(options, Functions());
     Append(options, {List("DBLookupComboBoxEdgeDetect", "EdgeDetect", 325, "EdgeDetect_", false),
-                     {"EditHWZero", "HWZero", 0, "HW-zero", "", "", true},
-                     {"EditFBFactor", "FBFactor", 0, "FB-factor", "", "", true},
-                     {"DBEdit1PSFactor", "PSFactor", 0, "PS-factor", "", "", true},
+                     {"EditHWZero", "HWZero", 530, "", "", "", true},
+                     {"EditFBFactor", "FBFactor", 531, "", "", "", true},
+                     {"DBEdit1PSFactor", "PSFactor", 532, "", "", "", true},
                      {"DBEditAuxCurve", "AuxCurve", 270, "", "", "", true}});
     return {{"TabSheetSetPointUp", 25, up}, {"TabSheetSetPointDown", 26, down}, {"TabSheetSecurity", 27, options}};
 }
@@ -120,5 +120,5 @@ void TViewTKXParameter::SetsArrived() {
 
 QStringList TViewTKXParameter::ExportFilters() const {
     // Only the TKX window offers the text file among its filters.
-    return TSetFiles::Filters(true);
+    return TSetFiles::Filters(true, Language().Index());
 }

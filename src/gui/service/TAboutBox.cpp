@@ -14,11 +14,11 @@
 #include <QSvgWidget>
 #include <QVBoxLayout>
 
-QString TAboutBox::VersionText() {
+QString TAboutBox::VersionText(const TLanguage& language) {
     // The build date and time come from the compiler, in the form dd.MM.yyyy/hh:mm.
     const QDateTime built = QLocale::c().toDateTime(QStringLiteral(__DATE__ " " __TIME__).simplified(),
                                                     QStringLiteral("MMM d yyyy hh:mm:ss"));
-    return QStringLiteral("Version ") + TConfiguration::ProgramVersion + QLatin1Char('\n') +
+    return language.Text(Record::Version) + QLatin1Char(' ') + TConfiguration::ProgramVersion + QLatin1Char('\n') +
            built.toString(QStringLiteral("dd.MM.yyyy/hh:mm"));
 }
 
@@ -55,7 +55,7 @@ TAboutBox::TAboutBox(const TLanguage& language, const QString& dataDirectory, QW
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(logo, 0, Qt::AlignHCenter);
     layout->addWidget(program, 0, Qt::AlignHCenter);
-    layout->addWidget(label("AboutLabelVersion", VersionText()), 0, Qt::AlignHCenter);
+    layout->addWidget(label("AboutLabelVersion", VersionText(language)), 0, Qt::AlignHCenter);
     layout->addSpacing(8);
     layout->addWidget(label("AboutLabelCompany", language.Text(213)));
     layout->addWidget(label("AboutLabelAddress1", language.Text(214)));

@@ -9,5 +9,5 @@ class TAboutBox : public QDialog {
     Q_OBJECT
 public:
     TAboutBox(const TLanguage& language, const QString& dataDirectory, QWidget* parent = nullptr);
-    static QString VersionText();
+    static QString VersionText(const TLanguage& language);
 };

@@ -24,6 +24,22 @@ constexpr int kRecordConnectionFailed = 186;
 constexpr int kRecordNotConnected = 187;
 constexpr int kRecordSendUnchecked = 225;
 constexpr int kRecordTitle = 229;
+constexpr int kRecordConnect = 536;
+constexpr int kRecordDisconnect = 537;
+constexpr int kRecordLedUp = 538;
+constexpr int kRecordLedRun = 539;
+constexpr int kRecordLedDown = 540;
+constexpr int kRecordLedError = 541;
+constexpr int kRecordLedSiu1 = 542;
+constexpr int kRecordRelay = 543;
+constexpr int kRecordMiniTerminal = 544;
+constexpr int kRecordSegmentsOn = 545;
+constexpr int kRecordSegmentsOff = 546;
+constexpr int kRecordReadValveType = 547;
+constexpr int kRecordReadControllerType = 548;
+constexpr int kRecordReadActualValue = 549;
+constexpr int kRecordReadParameter = 550;
+constexpr int kRecordTraceLevel = 551;
 
 template <typename T> T* Named(QWidget* parent, const char* name, const QString& caption = {}) {
     auto* widget = new T(parent);
@@ -51,25 +67,25 @@ TFormSpecialTest::TFormSpecialTest(TConfiguration& configuration, Feedback& feed
 }
 
 void TFormSpecialTest::BuildControls() {
-    m_connect = Named<QPushButton>(this, "BitBtnConnect", QStringLiteral("Connect"));
-    m_disconnect = Named<QPushButton>(this, "BitBtnDisconnect", QStringLiteral("Disconnect"));
-    m_ledUp = Named<QCheckBox>(this, "CheckBoxLedUp", QStringLiteral("Up LED"));
-    m_ledRun = Named<QCheckBox>(this, "CheckBoxLedRun", QStringLiteral("Run LED"));
-    m_ledDown = Named<QCheckBox>(this, "CheckBoxLedDown", QStringLiteral("Down LED"));
-    m_ledError = Named<QCheckBox>(this, "CheckBoxLedError", QStringLiteral("Error LED"));
-    m_ledSiu1 = Named<QCheckBox>(this, "CheckBoxLedSIU1", QStringLiteral("SIU1 LED"));
-    m_relay = Named<QCheckBox>(this, "CheckBoxRelay", QStringLiteral("Relay"));
+    m_connect = Named<QPushButton>(this, "BitBtnConnect", Text(kRecordConnect));
+    m_disconnect = Named<QPushButton>(this, "BitBtnDisconnect", Text(kRecordDisconnect));
+    m_ledUp = Named<QCheckBox>(this, "CheckBoxLedUp", Text(kRecordLedUp));
+    m_ledRun = Named<QCheckBox>(this, "CheckBoxLedRun", Text(kRecordLedRun));
+    m_ledDown = Named<QCheckBox>(this, "CheckBoxLedDown", Text(kRecordLedDown));
+    m_ledError = Named<QCheckBox>(this, "CheckBoxLedError", Text(kRecordLedError));
+    m_ledSiu1 = Named<QCheckBox>(this, "CheckBoxLedSIU1", Text(kRecordLedSiu1));
+    m_relay = Named<QCheckBox>(this, "CheckBoxRelay", Text(kRecordRelay));
     m_miniTerminal = Named<QGroupBox>(this, "GroupBoxMiniTerminal");
-    m_miniTerminal->setTitle(QStringLiteral("Mini-Terminal"));
-    m_segmentsOn = Named<QRadioButton>(m_miniTerminal, "RadioButtonAllSegOn", QStringLiteral("All segments on"));
-    m_segmentsOff = Named<QRadioButton>(m_miniTerminal, "RadioButtonAllSegOff", QStringLiteral("All segments off"));
-    m_getValveType = Named<QPushButton>(this, "ButtonGetValveType", QStringLiteral("GetValveType"));
+    m_miniTerminal->setTitle(Text(kRecordMiniTerminal));
+    m_segmentsOn = Named<QRadioButton>(m_miniTerminal, "RadioButtonAllSegOn", Text(kRecordSegmentsOn));
+    m_segmentsOff = Named<QRadioButton>(m_miniTerminal, "RadioButtonAllSegOff", Text(kRecordSegmentsOff));
+    m_getValveType = Named<QPushButton>(this, "ButtonGetValveType", Text(kRecordReadValveType));
     m_valveType = Named<QLineEdit>(this, "EditValveType");
-    m_getControllerType = Named<QPushButton>(this, "ButtonGetControllerType", QStringLiteral("GetControllerType"));
+    m_getControllerType = Named<QPushButton>(this, "ButtonGetControllerType", Text(kRecordReadControllerType));
     m_controllerType = Named<QLineEdit>(this, "EditControllerType");
-    m_actualValue = Named<QPushButton>(this, "ButtonActualValue", QStringLiteral("Actual Value"));
+    m_actualValue = Named<QPushButton>(this, "ButtonActualValue", Text(kRecordReadActualValue));
     m_actualValueShown = Named<QLineEdit>(this, "EditActualValue");
-    m_getParameter = Named<QPushButton>(this, "ButtonGetParameter", QStringLiteral("Get Parameter   Nr."));
+    m_getParameter = Named<QPushButton>(this, "ButtonGetParameter", Text(kRecordReadParameter));
     m_paramNr = Named<QLineEdit>(this, "EditParamNr");
     m_paramName = Named<QLineEdit>(this, "EditParamName");
     m_paramValue = Named<QLineEdit>(this, "EditParamValue");
@@ -127,7 +143,7 @@ void TFormSpecialTest::BuildControls() {
     right->addLayout(browse, row++, 0, 1, 4);
     right->addWidget(m_progress, row++, 0, 1, 4);
     auto* trace = new QHBoxLayout;
-    trace->addWidget(new QLabel(QStringLiteral("TraceLevel"), this));
+    trace->addWidget(new QLabel(Text(kRecordTraceLevel), this));
     trace->addWidget(m_traceLevel);
     trace->addStretch();
     right->addLayout(trace, row++, 0, 1, 4);

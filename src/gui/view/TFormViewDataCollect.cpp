@@ -19,6 +19,7 @@
 #include "core/link/PortDiagnosis.h"
 #include "core/link/PortProbe.h"
 #include "core/livedata/TDataRecorder.h"
+#include "gui/app/TFormMain.h"
 #include "print/TPagePainter.h"
 
 #include <QAction>
@@ -81,8 +82,7 @@ TFormViewDataCollect::TFormViewDataCollect(TConfiguration& configuration, Feedba
       m_reservation(std::move(port)), m_windows(windows), m_portName(m_port.Name) {
     setObjectName(QStringLiteral("FormViewDataCollect"));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
-    setWindowTitle(QStringLiteral("WinTorvex32 - Version: ") + TConfiguration::ProgramVersion + QStringLiteral("  ") +
-                   Text(221) + QStringLiteral(" : ") + PortProbe::DisplayName(m_portName));
+    setWindowTitle(TFormMain::Caption(m_configuration.Language()) + Text(221) + QStringLiteral(" : ") + PortProbe::DisplayName(m_portName));
     BuildControls();
     SetEnabled({"MenuViewDataFileOpen"}, true);
     SetEnabled({"MenuViewDataFileSaveAs", "MenuViewDataFileRestartCollectingData"}, false);
@@ -216,9 +216,9 @@ void TFormViewDataCollect::BuildControls() {
     AddAction(file, "MenuViewDataFileSaveAs", Text(80), &TFormViewDataCollect::SaveAsClick)
         ->setIcon(style->standardIcon(QStyle::SP_DialogSaveButton));
     AddAction(file, "MenuViewDataFilePrintPage", Text(81), &TFormViewDataCollect::PrintPageClick);
-    AddAction(file, "MenuViewDataFileExportPng", Text(32).remove(QLatin1Char('&')) + QStringLiteral(" PNG ..."),
+    AddAction(file, "MenuViewDataFileExportPng", WithoutMnemonic(Text(32)) + QStringLiteral(" PNG ..."),
               &TFormViewDataCollect::ExportPngClick);
-    AddAction(file, "MenuViewDataFileExportCsv", Text(32).remove(QLatin1Char('&')) + QStringLiteral(" CSV ..."),
+    AddAction(file, "MenuViewDataFileExportCsv", WithoutMnemonic(Text(32)) + QStringLiteral(" CSV ..."),
               &TFormViewDataCollect::ExportCsvClick);
     file->addSeparator();
     AddAction(file, "MenuViewDataFileRestartCollectingData", Text(82), &TFormViewDataCollect::StartClick)
@@ -592,10 +592,10 @@ void TFormViewDataCollect::OpenClick() {
         return;
     }
     TFileRequest request;
-    request.Title = QStringLiteral("Open File");
+    request.Title = Text(102);
     request.Directory = m_configuration.GetWorkDirectory();
     request.ProposedName = m_fileName.isEmpty() ? QStringLiteral("*.dat") : m_fileName;
-    request.Filters = {QStringLiteral("Data Files (*.dat)"), QStringLiteral("Any Files (*)")};
+    request.Filters = {Text(Record::DataFilesFilter), Text(Record::AllFilesFilter)};
     const QString chosen = ChooseFile(request);
     if (!chosen.isEmpty()) {
         m_fileName = chosen;
@@ -646,10 +646,10 @@ void TFormViewDataCollect::OpenClick() {
 void TFormViewDataCollect::SaveAsClick() {
     TFileRequest request;
     request.Save = true;
-    request.Title = QStringLiteral("Save As");
+    request.Title = Text(103);
     request.Directory = m_configuration.GetWorkDirectory();
     request.ProposedName = m_fileName.isEmpty() ? QStringLiteral("*.dat") : m_fileName;
-    request.Filters = {QStringLiteral("Data File (*.dat)"), QStringLiteral("Any File (*)")};
+    request.Filters = {Text(Record::DataFilesFilter), Text(Record::AllFilesFilter)};
     const QString chosen = ChooseFile(request);
     if (chosen.isEmpty()) {
         return;
@@ -677,7 +677,7 @@ void TFormViewDataCollect::PrintPageClick() {
                    QStringLiteral(" - ") + Text(217);
     texts.Contact = Text(218) + QStringLiteral("    ") + Text(219);
     texts.Footer = StatusText(0) + QStringLiteral("    ") + StatusText(2) + QStringLiteral("    ") + Text(206) +
-                   LocaleDateTimeText(m_clock.Now());
+                   LanguageDateTimeText(m_clock.Now(), m_configuration.Language().Index());
     const QString logo = m_configuration.DataDirectory + QStringLiteral("Logo.svg");
     // A PDF is made in memory and saved whole: a full disk keeps the old file and says why.
     const QString pdf = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
@@ -709,10 +709,10 @@ void TFormViewDataCollect::PrintPageClick() {
 void TFormViewDataCollect::ExportPngClick() {
     TFileRequest request;
     request.Save = true;
-    request.Title = Text(32).remove(QLatin1Char('&')) + QStringLiteral(" PNG");
+    request.Title = WithoutMnemonic(Text(32)) + QStringLiteral(" PNG");
     request.Directory = m_configuration.GetExportDirectory();
     request.ProposedName = QDir(request.Directory).filePath(QStringLiteral("picture-%1.png").arg(m_currentPicture + 1));
-    request.Filters = {QStringLiteral("PNG (*.png)")};
+    request.Filters = {Text(Record::PngFilter)};
     const QString chosen = ChooseFile(request);
     if (chosen.isEmpty()) {
         return;
@@ -736,10 +736,10 @@ void TFormViewDataCollect::ExportCsvClick() {
     }
     TFileRequest request;
     request.Save = true;
-    request.Title = Text(32).remove(QLatin1Char('&')) + QStringLiteral(" CSV");
+    request.Title = WithoutMnemonic(Text(32)) + QStringLiteral(" CSV");
     request.Directory = m_configuration.GetExportDirectory();
     request.ProposedName = QDir(request.Directory).filePath(QStringLiteral("picture-%1.csv").arg(m_currentPicture + 1));
-    request.Filters = {QStringLiteral("CSV (*.csv)")};
+    request.Filters = {Text(Record::CsvFilter)};
     const QString chosen = ChooseFile(request);
     if (chosen.isEmpty()) {
         return;

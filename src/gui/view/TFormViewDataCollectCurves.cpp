@@ -141,7 +141,8 @@ void TFormViewDataCollect::ShowPicture(TPictureNavigation::Mode mode) {
         const TDataRecord& first = m_picture.Records.front();
         const double day = first.StartDate + first.StartTime / 10000000.0;
         if (day > kEarliestStart) {
-            start = LocaleDateTimeText(DayNumber::ToDateTime(DayNumber::Stamp{first.StartDate, first.StartTime}));
+            start = LanguageDateTimeText(DayNumber::ToDateTime(DayNumber::Stamp{first.StartDate, first.StartTime}),
+                                         m_configuration.Language().Index());
         }
     }
     SetStatus(2, Text(246) + start);
