@@ -17,6 +17,7 @@
 #include "core/base/Records.h"
 #include "core/base/SaveFile.h"
 #include "core/livedata/TDataRecorder.h"
+#include "print/TCurveSheet.h"
 #include "print/TPagePainter.h"
 
 #include <QAction>
@@ -436,7 +437,16 @@ void TFormViewDataCollect::BuildControls() {
     layout->setSpacing(2);
     layout->addWidget(menuBar);
     layout->addLayout(bars);
-    layout->addWidget(m_curves, 1);
+    auto* side = new QWidget(this);
+    side->setObjectName(QStringLiteral("PanelCompare"));
+    auto* cursors = new QLabel(this);
+    BuildComparePanels(side, cursors);
+    auto* middle = new QHBoxLayout;
+    middle->setSpacing(2);
+    middle->addWidget(m_curves, 1);
+    middle->addWidget(side);
+    layout->addLayout(middle, 1);
+    layout->addWidget(cursors);
     layout->addWidget(m_values);
     layout->addWidget(m_statusBar);
     resize(1100, 760);
@@ -508,6 +518,7 @@ void TFormViewDataCollect::ToggleSeries(int series) {
     item->setChecked(active);
     m_seriesBoxes[std::size_t(box)]->setChecked(active);
     m_curves->SetSeriesActive(series, active);
+    ShowCursors();
 }
 
 void TFormViewDataCollect::ToggleLogic() {
@@ -562,6 +573,8 @@ void TFormViewDataCollect::ResetDataFile() {
 void TFormViewDataCollect::ShowEmptyFile() {
     m_currentPicture = -1;
     m_picture = TPictureCurves();
+    ClearCursors();
+    ApplyReference();
     LivePictureSetUp(0);
     m_curves->Clear();
     ClearReadOut();
@@ -622,6 +635,8 @@ void TFormViewDataCollect::OpenClick() {
         m_picture = TPictureCurves();
         m_curves->Clear();
         ClearReadOut();
+        ClearCursors();
+        ApplyReference();
         SetEnabled({"ToolButtonFirst", "ToolButtonPrev", "ToolButtonNext", "ToolButtonLast", "ToolButtonMenuViewShow"},
                    false);
         m_pictureNumber->setEnabled(false);
@@ -714,7 +729,10 @@ void TFormViewDataCollect::ExportPngClick() {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    m_curves->Grab(2.0).save(&buffer, "PNG");
+    // A stored picture is drawn as the command line draws it; a live one is taken from the screen.
+    const QImage image =
+        m_picture.Records.empty() ? m_curves->Grab(2.0) : CurveSheet::Image(CurrentSheet(), 2 * m_curves->width());
+    image.save(&buffer, "PNG");
     QString reason;
     if (!SaveWholeFile(chosen, bytes, reason)) {
         m_feedback.ShowMessage(MessageKind::Error, windowTitle(),
