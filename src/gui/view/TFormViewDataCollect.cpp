@@ -427,27 +427,34 @@ void TFormViewDataCollect::BuildControls() {
                        });
     }
 
+    auto* compare = new QWidget(this);
+    compare->setObjectName(QStringLiteral("PanelCompare"));
+    auto* cursors = new QLabel(this);
+    auto* figures = new QLabel(this);
+    BuildComparePanels(compare, cursors, figures);
     auto* bars = new QHBoxLayout;
     bars->setSpacing(12);
     bars->addWidget(standard);
     bars->addWidget(curveBar);
+    bars->addWidget(compare);
     bars->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 0);
     layout->setSpacing(2);
     layout->addWidget(menuBar);
     layout->addLayout(bars);
-    auto* side = new QWidget(this);
-    side->setObjectName(QStringLiteral("PanelCompare"));
-    auto* cursors = new QLabel(this);
-    BuildComparePanels(side, cursors);
-    auto* middle = new QHBoxLayout;
-    middle->setSpacing(2);
-    middle->addWidget(m_curves, 1);
-    middle->addWidget(side);
-    layout->addLayout(middle, 1);
-    layout->addWidget(cursors);
-    layout->addWidget(m_values);
+    layout->addWidget(m_curves, 1);
+    // Below the charts: what the cursors and the mouse read on the left, the run's figures beside them.
+    auto* readings = new QVBoxLayout;
+    readings->setSpacing(2);
+    readings->addWidget(cursors);
+    readings->addWidget(m_values);
+    readings->addStretch();
+    auto* below = new QHBoxLayout;
+    below->setSpacing(12);
+    below->addLayout(readings, 1);
+    below->addWidget(figures, 0, Qt::AlignTop);
+    layout->addLayout(below);
     layout->addWidget(m_statusBar);
     resize(1100, 760);
 

@@ -139,7 +139,7 @@ private:
     void CollectingFailed();
     QString Direction(std::uint8_t signals) const;
     // Reference, cursors and figures (TFormViewDataCollectCompare.cpp).
-    void BuildComparePanels(QWidget* side, QLabel* cursors);
+    void BuildComparePanels(QWidget* controls, QLabel* cursors, QLabel* figures);
     void ApplyReference();
     void ClearCursors();
     void ShowCursors();

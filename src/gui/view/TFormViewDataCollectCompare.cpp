@@ -16,10 +16,10 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <tuple>
@@ -60,36 +60,34 @@ QString SetSignals(std::uint8_t signals) {
 
 } // namespace
 
-void TFormViewDataCollect::BuildComparePanels(QWidget* side, QLabel* cursors) {
-    auto* layout = new QVBoxLayout(side);
-    layout->setContentsMargins(4, 0, 2, 0);
-    auto* layUnder = new QPushButton(Text(kLayUnder), side);
+void TFormViewDataCollect::BuildComparePanels(QWidget* controls, QLabel* cursors, QLabel* figures) {
+    auto* layout = new QHBoxLayout(controls);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layUnder = new QPushButton(Text(kLayUnder), controls);
     layUnder->setObjectName(QStringLiteral("ButtonLayUnder"));
     GuardedConnect(layUnder, &QPushButton::clicked, this, &TFormViewDataCollect::LayUnderClick);
-    auto* remove = new QPushButton(Text(kRemoveReference), side);
+    auto* remove = new QPushButton(Text(kRemoveReference), controls);
     remove->setObjectName(QStringLiteral("ButtonRemoveReference"));
     remove->setEnabled(false);
     GuardedConnect(remove, &QPushButton::clicked, this, &TFormViewDataCollect::RemoveReferenceClick);
-    m_alignChange = new QCheckBox(Text(kAlignAtChange), side);
+    // Return belongs to the picture number field: no button of the window takes it as its default.
+    for (QPushButton* button : {layUnder, remove}) {
+        button->setAutoDefault(false);
+    }
+    m_alignChange = new QCheckBox(Text(kAlignAtChange), controls);
     m_alignChange->setObjectName(QStringLiteral("CheckBoxAlignChange"));
     GuardedConnect(m_alignChange, &QCheckBox::toggled, this, [this] {
         ApplyReference();
         ShowCursors();
     });
-    m_figuresPanel = new QLabel(side);
-    m_figuresPanel->setObjectName(QStringLiteral("LabelFigures"));
-    m_figuresPanel->setTextFormat(Qt::RichText);
-    m_figuresPanel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    // Return belongs to the picture number field: no button of the window takes it as its default.
-    for (QPushButton* button : {layUnder, remove}) {
-        button->setAutoDefault(false);
-    }
     layout->addWidget(layUnder);
     layout->addWidget(remove);
     layout->addWidget(m_alignChange);
-    layout->addSpacing(8);
-    layout->addWidget(m_figuresPanel);
-    layout->addStretch();
+
+    m_figuresPanel = figures;
+    m_figuresPanel->setObjectName(QStringLiteral("LabelFigures"));
+    m_figuresPanel->setTextFormat(Qt::RichText);
+    m_figuresPanel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     m_cursorPanel = cursors;
     m_cursorPanel->setObjectName(QStringLiteral("LabelCursors"));
@@ -323,11 +321,11 @@ void TFormViewDataCollect::ShowFigures() {
     const auto b = fields(there);
     const auto d = fields(difference);
     for (std::size_t i = 0; i < a.size(); ++i) {
-        html += QStringLiteral("<tr><td>%1 [%2]</td><td align=\"right\">%3</td>")
+        html += QStringLiteral("<tr><td>%1 [%2]</td><td align=\"right\">&nbsp;&nbsp;%3</td>")
                     .arg(Text(kFigureNames + int(i)).toHtmlEscaped(), QLatin1String(units[i]),
                          current ? LocaleFixed(a[i], 3) : QStringLiteral("-"));
         if (m_reference) {
-            html += QStringLiteral("<td align=\"right\">%1</td><td align=\"right\">%2</td>")
+            html += QStringLiteral("<td align=\"right\">&nbsp;&nbsp;%1</td><td align=\"right\">&nbsp;&nbsp;%2</td>")
                         .arg(LocaleFixed(b[i], 3), current ? Signed(d[i]) : QStringLiteral("-"));
         }
         html += QStringLiteral("</tr>");
