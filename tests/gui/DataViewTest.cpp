@@ -713,6 +713,18 @@ TEST_F(DataView, AReferenceFromAnotherFileLiesUnderEveryPictureUntilRemoved) {
     Find<QCheckBox>(&view, "CheckBoxAlignChange")->click();
     EXPECT_EQ(view.Curves().ReferencePointCount(0), 40);
 
+    // An export never replaces a data file: not the reference's, not the one being recorded into.
+    for (const QString& store : {other, DataFilePath()}) {
+        const QByteArray before = m_tree.Read(store);
+        m_nextFiles = {store};
+        Action("MenuViewDataFileExportPng")->trigger();
+        m_nextFiles = {store};
+        Action("MenuViewDataFileExportCsv")->trigger();
+        EXPECT_EQ(m_tree.Read(store), before);
+    }
+    ASSERT_EQ(m_feedback.Messages.size(), 5u);
+    EXPECT_EQ(m_feedback.Messages[4].Text, "Error Write File : \r" + DataFilePath() + "\r(a data file)");
+
     // Printed and exported with it.
     const QString png = m_tree.Path("picture.png");
     m_nextFiles = {png};
@@ -728,7 +740,7 @@ TEST_F(DataView, AReferenceFromAnotherFileLiesUnderEveryPictureUntilRemoved) {
     };
     Action("MenuViewDataFilePrintPage")->trigger();
     EXPECT_TRUE(m_tree.Read("page.pdf").startsWith("%PDF"));
-    EXPECT_EQ(m_feedback.Messages.size(), 1u);
+    EXPECT_EQ(m_feedback.Messages.size(), 5u);
 
     // A picture of this file, chosen the same way; a cancelled choice keeps what is there.
     source = 0;

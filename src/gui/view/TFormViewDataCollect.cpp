@@ -721,6 +721,18 @@ void TFormViewDataCollect::PrintPageClick() {
     }
 }
 
+bool TFormViewDataCollect::RefusedAsStore(const QString& target) {
+    // An export never takes the place of runs or stored sets, the file being recorded into least of all.
+    const QString store = DataFile::StoreAt(target);
+    if (store.isEmpty()) {
+        return false;
+    }
+    m_feedback.ShowMessage(MessageKind::Error, windowTitle(),
+                           Text(Record::WriteFileError) + target + QStringLiteral("\r(") + store + QLatin1Char(')'),
+                           MessageButtons::Ok);
+    return true;
+}
+
 void TFormViewDataCollect::ExportPngClick() {
     TFileRequest request;
     request.Save = true;
@@ -729,7 +741,7 @@ void TFormViewDataCollect::ExportPngClick() {
     request.ProposedName = QDir(request.Directory).filePath(QStringLiteral("picture-%1.png").arg(m_currentPicture + 1));
     request.Filters = {QStringLiteral("PNG (*.png)")};
     const QString chosen = ChooseFile(request);
-    if (chosen.isEmpty()) {
+    if (chosen.isEmpty() || RefusedAsStore(chosen)) {
         return;
     }
     m_configuration.SetExportDirectory(QFileInfo(chosen).absolutePath());
@@ -759,7 +771,7 @@ void TFormViewDataCollect::ExportCsvClick() {
     request.ProposedName = QDir(request.Directory).filePath(QStringLiteral("picture-%1.csv").arg(m_currentPicture + 1));
     request.Filters = {QStringLiteral("CSV (*.csv)")};
     const QString chosen = ChooseFile(request);
-    if (chosen.isEmpty()) {
+    if (chosen.isEmpty() || RefusedAsStore(chosen)) {
         return;
     }
     m_configuration.SetExportDirectory(QFileInfo(chosen).absolutePath());

@@ -120,6 +120,8 @@ private:
     void ToggleSeries(int series);
     void ToggleLogic();
     void ShowUnhandledError(const std::exception& error);
+    // True, and said, when an export would replace a data file or a database.
+    bool RefusedAsStore(const QString& target);
 
     // Curves (TFormViewDataCollectCurves.cpp).
     void TakeWorkerEvents();
