@@ -758,4 +758,21 @@ TEST_F(DataView, AReferenceFromAnotherFileLiesUnderEveryPictureUntilRemoved) {
     EXPECT_FALSE(view.Curves().TitleText().contains("Reference"));
 }
 
+TEST_F(DataView, AReferenceStaysWhileLiveRunsArriveAndIsAlignedUnderEachFinishedOne) {
+    TFormViewDataCollect& view =
+        Open({LiftRun(12, 0x01, 0x01)}, {"--live", "--runs", "1", "--run-length", "0.5", "--gap", "0.5"});
+    view.ChooseReferenceSource = [] { return 0; };
+    view.ChoosePicture = [](int) { return 1; };
+    Find<QPushButton>(&view, "ButtonLayUnder")->click();
+    ASSERT_TRUE(view.Curves().HasReference());
+    const int points = view.Curves().ReferencePointCount(0);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return view.CurrentPicture() == 1 && !view.ShownPicture().Records.empty(); }, 15000));
+    EXPECT_TRUE(view.Curves().HasReference());
+    EXPECT_EQ(view.Curves().ReferencePointCount(0), points);
+    EXPECT_EQ(view.Reference()->Picture, 0);
+    EXPECT_TRUE(view.Curves().TitleText().contains("\nReference: DataFile.dat - Picture: 1"))
+        << view.Curves().TitleText().toStdString();
+}
+
 } // namespace
