@@ -3,6 +3,7 @@
 #include "core/link/PortReservation.h"
 #include "core/livedata/TDataFile.h"
 #include "core/livedata/TDataRecorder.h"
+#include "core/view/TCurveCompare.h"
 #include "core/view/TPictureCurves.h"
 #include "gui/app/TProgram.h"
 #include "gui/view/TCurveDisplay.h"
@@ -79,6 +80,79 @@ static void BM_StoredPictureLoadedAndDrawn(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StoredPictureLoadedAndDrawn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The same with a reference run of 60 s laid under it (aligned at its first change of K1..K4) and
+// both cursors shown: what a technician tuning a lift looks at.
+static void BM_StoredPictureWithReferenceAndCursors(benchmark::State& state) {
+    QByteArray file = SixtySecondRun();
+    QByteArray other = SixtySecondRun();
+    TCurveDisplay display;
+    display.resize(1280, 800);
+    display.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        QBuffer buffer(&file);
+        buffer.open(QIODevice::ReadOnly);
+        QBuffer otherBuffer(&other);
+        otherBuffer.open(QIODevice::ReadOnly);
+        QString error;
+        const TDataFileHeader header = DataFile::Inspect(buffer, error)->Header;
+        const TDataFileHeader otherHeader = DataFile::Inspect(otherBuffer, error)->Header;
+        const TPictureCurves curves = TPictureCurves::Build(DataFile::DrawnRecords(buffer, header, 0, error));
+        const auto reference = CurveCompare::ReadReference(otherBuffer, otherHeader, 0, error);
+        const TPictureCurves built = TPictureCurves::Build(reference->Records);
+        const TPictureCurves moved = CurveCompare::Shifted(
+            built, CurveCompare::AlignmentOffsetMs(curves, built, CurveCompare::Align::FirstChange));
+        display.Clear();
+        display.ShowPicture(curves);
+        display.SetReference(&moved, QStringLiteral("(reference)"));
+        display.FitBottomToPoints();
+        display.SetCursorTimes(curves.RecordX[1000], curves.RecordX[9000]);
+        display.repaint();
+        QApplication::processEvents();
+        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        if (!error.isEmpty() || display.ReferencePointCount(0) != 10801) {
+            state.SkipWithError("the pictures were not read whole");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_StoredPictureWithReferenceAndCursors)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// A cursor moved by one record over that picture: the cursors are drawn again over the cached
+// charts, the curves are not.
+static void BM_CursorMovedByOneRecord(benchmark::State& state) {
+    QByteArray file = SixtySecondRun();
+    QBuffer buffer(&file);
+    buffer.open(QIODevice::ReadOnly);
+    QString error;
+    const TDataFileHeader header = DataFile::Inspect(buffer, error)->Header;
+    const TPictureCurves curves = TPictureCurves::Build(DataFile::DrawnRecords(buffer, header, 0, error));
+    const TPictureCurves moved = CurveCompare::Shifted(curves, 500);
+    TCurveDisplay display;
+    display.resize(1280, 800);
+    display.show();
+    display.ShowPicture(curves);
+    display.SetReference(&moved, QStringLiteral("(reference)"));
+    display.FitBottomToPoints();
+    display.SetCursorTimes(curves.RecordX[1000], curves.RecordX[9000]);
+    display.repaint();
+    QApplication::processEvents();
+    const int rendersBefore = display.CurveRenderCount();
+    int record = 1000;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        record = CurveCompare::Moved(curves, record, 1);
+        display.SetCursorTimes(curves.RecordX[std::size_t(record)], curves.RecordX[9000]);
+        display.repaint();
+        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+    }
+    state.counters["curve_renders"] = display.CurveRenderCount() - rendersBefore;
+}
+BENCHMARK(BM_CursorMovedByOneRecord)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
 // The data view open on a simulated controller that streams 720 frames a second: the CPU time the
 // whole program (receiver, recorder, view worker, drawing) takes per second of streaming, as a

@@ -11,8 +11,14 @@
 namespace {
 // Drawing pages needs fonts, which need a GUI application; it runs without a display.
 bool DrawsPages(int argc, char* argv[]) {
+    bool exportRun = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "print") == 0 || std::strcmp(argv[i], "report") == 0) {
+            return true;
+        }
+        exportRun = exportRun || std::strcmp(argv[i], "export-run") == 0;
+        // A run drawn as a PNG: the CSV needs no fonts.
+        if (exportRun && std::strncmp(argv[i], "--png", 5) == 0) {
             return true;
         }
     }

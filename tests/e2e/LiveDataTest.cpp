@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QThread>
 
@@ -31,6 +32,11 @@ protected:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("HOME", m_home.Path());
         environment.insert("XDG_CONFIG_HOME", m_home.Path(".config"));
+        // A PNG is drawn by the graphics part of Qt, which wants a runtime folder of the user's own.
+        QDir().mkpath(m_home.Path("run"));
+        QFile::setPermissions(m_home.Path("run"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        environment.insert("XDG_RUNTIME_DIR", m_home.Path("run"));
         process.setProcessEnvironment(environment);
         process.start(QStringLiteral(TORVEX_BIN_DIR "/torvex"),
                       QStringList{"--workdir", m_home.Path("work")} + arguments);
@@ -123,6 +129,68 @@ TEST_F(LiveDataTest, PicturesAndExportRunOfAStoredFile) {
     EXPECT_EQ(m_home.Read("fixture.dat"), before);
 }
 
+// The curves of a picture as a PNG, drawn without a display, with a run of another file laid under.
+TEST_F(LiveDataTest, ExportRunDrawsAPictureAsPngWithAReferenceFromAnotherFile) {
+    const QString file = Fixture();
+    const QString other = m_home.Write("other.dat", m_home.Read("fixture.dat"));
+    const QString alone = m_home.Path("alone.png");
+    const QString laidUnder = m_home.Path("laid-under.png");
+    const Result plain = Run({"export-run", file, "--picture", "1", "--png", alone, "--width", "800"});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err.toStdString();
+    const Result withReference = Run({"export-run", file, "--picture", "1", "--png", laidUnder, "--reference",
+                                      other + ":2", "--width", "800", "--align", "change"});
+    ASSERT_EQ(withReference.exitCode, 0) << withReference.err.toStdString();
+    const QImage image(laidUnder);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.width(), 800);
+    EXPECT_EQ(image.height(), 533);
+    // Picture number and start date travel with the picture; the reference's curves change it.
+    EXPECT_EQ(image.text("Picture"), "1");
+    EXPECT_EQ(image.text("Start"), "2026-12-10T13:43:05.116");
+    EXPECT_EQ(image.text("Reference"), "other.dat:2");
+    EXPECT_NE(QImage(alone), image);
+    EXPECT_EQ(QImage(alone).size(), image.size());
+
+    // Refused with exit 1 and a message, nothing written: a picture out of range, here or in the
+    // reference; a reference or a source that is no data file (a fifo); a target that is a folder or a
+    // data file.
+    const QString notes = m_home.Write("notes.dat", "not a data file");
+    const QString none = m_home.Path("none.png");
+    const QString fifo = m_home.Path("fifo.dat");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct {
+        QStringList arguments;
+        QString message;
+    } refusals[] = {
+        {{file, "--picture", "3", "--png", none}, "no picture 3 in " + file + " (1 ... 2)"},
+        {{file, "--picture", "1", "--png", none, "--reference", other + ":5"}, other + ": no picture 5 (1 ... 2)"},
+        {{file, "--picture", "1", "--png", none, "--reference", notes + ":1"}, notes + ": "},
+        {{notes, "--picture", "1", "--png", none}, notes + ": "},
+        {{file, "--picture", "1", "--png", none, "--reference", fifo + ":1"}, fifo + " is not a regular file"},
+        {{file, "--picture", "1", "--png", m_home.Path()}, m_home.Path() + " cannot be written: "},
+        {{file, "--picture", "1", "--png", other}, other + " is a data file: the PNG would replace it"},
+    };
+    const QByteArray otherBefore = m_home.Read("other.dat");
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.arguments.join(' ').toStdString());
+        const Result refused = Run(QStringList{"export-run"} + r.arguments);
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_TRUE(refused.err.startsWith("torvex: " + r.message)) << refused.err.toStdString();
+        EXPECT_FALSE(QFile::exists(none));
+    }
+    EXPECT_EQ(m_home.Read("other.dat"), otherBefore);
+
+    // Mistakes in the command line itself are usage errors.
+    for (const QStringList& wrong : {QStringList{file, "--picture", "1", "--png", none, "--reference", other},
+                                     QStringList{file, "--picture", "1", "--png", none, "--width", "12"},
+                                     QStringList{file, "--picture", "1", "--png", none, "--csv", none},
+                                     QStringList{file, "--picture", "1", "--csv", none, "--width", "900"}}) {
+        SCOPED_TRACE(wrong.join(' ').toStdString());
+        EXPECT_EQ(Run(QStringList{"export-run"} + wrong).exitCode, 2);
+        EXPECT_FALSE(QFile::exists(none));
+    }
+}
+
 TEST_F(LiveDataTest, FilesThatAreNoDataFilesAndPortsThatDoNotOpenAreRefused) {
     const QString text = m_home.Write("notes.dat", "not a data file");
     const QString fifo = m_home.Path("fifo.dat");
@@ -212,6 +280,11 @@ TEST_F(LiveDataTest, ARecordingUnderANameThatIsNotUtf8IsInThatFileFromItsFirstRu
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("HOME", m_home.Path());
         environment.insert("XDG_CONFIG_HOME", m_home.Path(".config"));
+        // A PNG is drawn by the graphics part of Qt, which wants a runtime folder of the user's own.
+        QDir().mkpath(m_home.Path("run"));
+        QFile::setPermissions(m_home.Path("run"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        environment.insert("XDG_RUNTIME_DIR", m_home.Path("run"));
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(m_home.Path("runs"));
         process.start("sh", {"-c", "exec " TORVEX_BIN_DIR "/torvex --workdir " + m_home.Path("work") + " " +

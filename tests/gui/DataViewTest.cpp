@@ -17,12 +17,16 @@
 #include "ThrowingThroughQt.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGraphicsView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSerialPort>
@@ -634,6 +638,168 @@ TEST_F(DataView, ACurvePageThatCannotBeWrittenSaysWhyAndKeepsTheOldFile) {
     Action("MenuViewDataFilePrintPage")->trigger();
     EXPECT_EQ(m_feedback.Messages.size(), 2u);
     EXPECT_TRUE(m_tree.Read("page.pdf").startsWith("%PDF"));
+}
+
+// Counts 0, 1, 2 ... 19 and 56: cursors stand on records, the last one (the 21st) after a gap of 200 ms.
+std::vector<TDataRecord> RunWithGap() {
+    std::vector<TDataRecord> run = LiftRun(20, 0x01, 0x02);
+    run.back() = Rec(0, 56, 0x00, 900);
+    return run;
+}
+
+TEST_F(DataView, CursorsStandOnRecordsMoveByOneAndLeaveWithThePicture) {
+    TFormViewDataCollect& view = Open({LiftRun(12, 0x04, 0x08), RunWithGap()});
+    ASSERT_TRUE(WaitForFirstDraw());
+    auto* label = Find<QLabel>(&view, "LabelCursors");
+    EXPECT_EQ(label->text(), "Click: cursor A, Shift+click: cursor B, arrow keys: one record on");
+    QWidget* viewport = Find<QGraphicsView>(&view, "ChartAnalogValuesView")->viewport();
+    const auto at = [&](double ms) { return viewport->mapFrom(&view.Curves(), view.Curves().PositionOf(ms, 2.0)); };
+
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at(5 * 1000 / 180.0)); // record 5
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, at(300));           // nearest: 56 counts
+    EXPECT_EQ(view.CursorRecord(0), 5);
+    EXPECT_EQ(view.CursorRecord(1), 20);
+    EXPECT_TRUE(label->text().contains("&Delta;t +0.283</td>")) << label->text().toStdString(); // 51 counts
+    EXPECT_TRUE(label->text().contains("15 records")) << label->text().toStdString();
+    EXPECT_TRUE(label->text().contains("K1")) << label->text().toStdString();
+
+    // The arrows move the cursor placed last, one record at a time, and stop at the end.
+    QWidget* chart = Find<QGraphicsView>(&view, "ChartAnalogValuesView");
+    QTest::keyClick(chart, Qt::Key_Right);
+    EXPECT_EQ(view.CursorRecord(1), 20);
+    QTest::keyClick(chart, Qt::Key_Left);
+    EXPECT_EQ(view.CursorRecord(1), 19);
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at(2 * 1000 / 180.0));
+    QTest::keyClick(chart, Qt::Key_Left);
+    QTest::keyClick(chart, Qt::Key_Left);
+    QTest::keyClick(chart, Qt::Key_Left);
+    EXPECT_EQ(view.CursorRecord(0), 0);
+    EXPECT_TRUE(label->text().contains("19 records")) << label->text().toStdString();
+
+    // A drag of a cursor takes it along; a cursor move draws no curve again.
+    QApplication::processEvents();
+    view.Curves().repaint();
+    const int drawn = view.Curves().CurveRenderCount();
+    const QPoint a(view.Curves().CursorPixel(0), at(0).y());
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, viewport->mapFrom(&view.Curves(), a));
+    QMouseEvent move(QEvent::MouseMove, at(10 * 1000 / 180.0), viewport->mapToGlobal(at(10 * 1000 / 180.0)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at(10 * 1000 / 180.0));
+    EXPECT_EQ(view.CursorRecord(0), 10);
+    view.Curves().repaint();
+    EXPECT_EQ(view.Curves().CurveRenderCount(), drawn);
+
+    // Zoomed, they stay at their times; another picture clears them.
+    const auto before = view.Curves().CursorTime(1);
+    view.ZoomInClick();
+    EXPECT_EQ(view.Curves().CursorTime(1), before);
+    EXPECT_EQ(view.CursorRecord(1), 19);
+    Action("ToolButtonFirst")->trigger();
+    EXPECT_EQ(view.CursorRecord(0), -1);
+    EXPECT_EQ(view.CursorRecord(1), -1);
+    EXPECT_FALSE(view.Curves().CursorTime(0));
+    EXPECT_EQ(label->text(), "Click: cursor A, Shift+click: cursor B, arrow keys: one record on");
+}
+
+TEST_F(DataView, AReferenceFromAnotherFileLiesUnderEveryPictureUntilRemoved) {
+    TFormViewDataCollect& view = Open({LiftRun(12, 0x04, 0x08), RunWithGap()});
+    ASSERT_TRUE(WaitForFirstDraw());
+    const QString other = m_tree.Write("other.dat", DataFileOf({LiftRun(30, 0x01, 0x01), LiftRun(40, 0x00, 0x02)}));
+    const QString notes = m_tree.Write("notes.dat", "no data file");
+    int source = 1;
+    int picture = 2;
+    view.ChooseReferenceSource = [&] { return source; };
+    view.ChoosePicture = [&](int count) {
+        EXPECT_EQ(count, 2);
+        return picture;
+    };
+    auto* layUnder = Find<QPushButton>(&view, "ButtonLayUnder");
+
+    // A file that is no data file is named; nothing is laid under.
+    m_nextFiles = {notes};
+    layUnder->click();
+    ASSERT_EQ(m_feedback.Messages.size(), 1u);
+    EXPECT_TRUE(m_feedback.Messages[0].Text.startsWith("The reference cannot be read: " + notes))
+        << m_feedback.Messages[0].Text.toStdString();
+    EXPECT_FALSE(view.Curves().HasReference());
+
+    m_nextFiles = {other};
+    layUnder->click();
+    ASSERT_TRUE(view.Reference());
+    EXPECT_EQ(view.Curves().ReferencePointCount(0), 40);
+    EXPECT_TRUE(view.Curves().TitleText().contains("\nReference: other.dat - Picture: 2 - Start recording: "))
+        << view.Curves().TitleText().toStdString();
+    auto* figures = Find<QLabel>(&view, "LabelFigures");
+    EXPECT_TRUE(figures->text().contains("(reference)")) << figures->text().toStdString();
+    EXPECT_TRUE(figures->text().contains("Difference"));
+
+    // It stays through the pictures, follows the alignment and goes with Remove.
+    Action("ToolButtonFirst")->trigger();
+    EXPECT_TRUE(view.Curves().HasReference());
+    Find<QCheckBox>(&view, "CheckBoxAlignChange")->click();
+    EXPECT_EQ(view.Curves().ReferencePointCount(0), 40);
+
+    // An export never replaces a data file: not the reference's, not the one being recorded into.
+    for (const QString& store : {other, DataFilePath()}) {
+        const QByteArray before = m_tree.Read(store);
+        m_nextFiles = {store};
+        Action("MenuViewDataFileExportPng")->trigger();
+        m_nextFiles = {store};
+        Action("MenuViewDataFileExportCsv")->trigger();
+        EXPECT_EQ(m_tree.Read(store), before);
+    }
+    ASSERT_EQ(m_feedback.Messages.size(), 5u);
+    EXPECT_EQ(m_feedback.Messages[4].Text, "Error Write File : \r" + DataFilePath() + "\r(a data file)");
+
+    // Printed and exported with it.
+    const QString png = m_tree.Path("picture.png");
+    m_nextFiles = {png};
+    Action("MenuViewDataFileExportPng")->trigger();
+    const QImage image(png);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.width(), 2 * view.Curves().width());
+    const QString pdf = m_tree.Path("page.pdf");
+    view.ChoosePrinter = [&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    };
+    Action("MenuViewDataFilePrintPage")->trigger();
+    EXPECT_TRUE(m_tree.Read("page.pdf").startsWith("%PDF"));
+    EXPECT_EQ(m_feedback.Messages.size(), 5u);
+
+    // A picture of this file, chosen the same way; a cancelled choice keeps what is there.
+    source = 0;
+    picture = 0;
+    layUnder->click();
+    EXPECT_EQ(view.Reference()->Picture, 1);
+    picture = 1;
+    layUnder->click();
+    EXPECT_EQ(view.Reference()->Picture, 0);
+    EXPECT_EQ(view.Curves().ReferencePointCount(0), view.Curves().PointCount(0)); // the picture shown
+
+    Find<QPushButton>(&view, "ButtonRemoveReference")->click();
+    EXPECT_FALSE(view.Reference());
+    EXPECT_FALSE(view.Curves().HasReference());
+    EXPECT_FALSE(view.Curves().TitleText().contains("Reference"));
+}
+
+TEST_F(DataView, AReferenceStaysWhileLiveRunsArriveAndIsAlignedUnderEachFinishedOne) {
+    TFormViewDataCollect& view =
+        Open({LiftRun(12, 0x01, 0x01)}, {"--live", "--runs", "1", "--run-length", "0.5", "--gap", "0.5"});
+    view.ChooseReferenceSource = [] { return 0; };
+    view.ChoosePicture = [](int) { return 1; };
+    Find<QPushButton>(&view, "ButtonLayUnder")->click();
+    ASSERT_TRUE(view.Curves().HasReference());
+    const int points = view.Curves().ReferencePointCount(0);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return view.CurrentPicture() == 1 && !view.ShownPicture().Records.empty(); }, 15000));
+    EXPECT_TRUE(view.Curves().HasReference());
+    EXPECT_EQ(view.Curves().ReferencePointCount(0), points);
+    EXPECT_EQ(view.Reference()->Picture, 0);
+    EXPECT_TRUE(view.Curves().TitleText().contains("\nReference: DataFile.dat - Picture: 1"))
+        << view.Curves().TitleText().toStdString();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "ManualClock.h"
 #include "core/link/PortReservation.h"
+#include "core/livedata/TDataFile.h"
 #include "gui/app/TProgram.h"
 #include "gui/view/TCurveDisplay.h"
 #include "gui/view/TFormViewDataCollect.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QGraphicsView>
 #include <QMouseEvent>
 #include <QPrinter>
@@ -87,6 +89,41 @@ bool TakeDataViewShots(TProgram& program, const QString& prefix) {
         const int code = QProcess::execute("pdftoppm", {"-png", "-r", "80", "-singlefile", pdf, base});
         std::printf("%s %s\n", code == 0 ? "wrote" : "FAILED", qPrintable(png));
         ok = code == 0 && ok;
+
+        // Tuning: the run with a slower, softer variant of itself laid under it and both cursors.
+        view.StopCollecting();
+        std::vector<TDataRecord> softer = view.ShownPicture().Records;
+        for (TDataRecord& r : softer) {
+            r.RunTime = static_cast<std::int16_t>(r.RunTime * 23 / 20);
+            r.SetPoint = static_cast<std::int16_t>(r.SetPoint * 9 / 10);
+            r.ActualValue = static_cast<std::int16_t>(r.ActualValue * 9 / 10);
+        }
+        TDataFileHeader header;
+        header.PictureCount = 1;
+        header.RecordCount = int(softer.size());
+        header.PictureTable[0] = {TDataFileHeader::Size, int(softer.size())};
+        QByteArray bytes(int(TDataFileHeader::OffsetOfRecord(qint64(softer.size()))), '\0');
+        header.Encode(reinterpret_cast<std::uint8_t*>(bytes.data()));
+        for (std::size_t i = 0; i < softer.size(); ++i) {
+            softer[i].Encode(reinterpret_cast<std::uint8_t*>(bytes.data()) +
+                             TDataFileHeader::OffsetOfRecord(qint64(i)));
+        }
+        const QString reference = scratch.filePath("yesterday.dat");
+        QFile file(reference);
+        ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && ok;
+        file.close();
+        view.ChooseReferenceSource = [] { return 1; };
+        view.ChooseFile = [&](const TFileRequest&) { return reference; };
+        view.ChoosePicture = [](int) { return 1; };
+        view.LayUnderClick();
+        const auto& records = view.ShownPicture().RecordX;
+        if (records.size() > 10) {
+            view.PlaceCursor(0, records[records.size() / 5]);
+            view.PlaceCursor(1, records[records.size() * 3 / 4]);
+        }
+        QApplication::processEvents();
+        ok = view.Reference().has_value() && ok;
+        ok = SavePicture(view.grab(), prefix + "curves-reference.png") && ok;
         view.close();
     }
     simulator.terminate();

@@ -311,3 +311,15 @@ QByteArray DataFile::PictureCsv(const std::vector<TDataRecord>& drawn) {
     }
     return csv;
 }
+
+QString DataFile::StoreAt(const QString& path) {
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    if (file.peek(16) == QByteArrayLiteral("SQLite format 3\0")) {
+        return QStringLiteral("a database file");
+    }
+    QString ignored;
+    return Inspect(file, ignored) ? QStringLiteral("a data file") : QString();
+}

@@ -105,4 +105,9 @@ RunFigures Figures(const std::vector<TDataRecord>& drawn);
 // voltages and K1..K8 as 0/1; every digit a double needs, "." as the decimal separator.
 QByteArray PictureCsv(const std::vector<TDataRecord>& drawn);
 
+// What a file written whole from elsewhere (a PDF, a PNG, a CSV) must never take the place of: "a
+// data file" (its runs, and a recording may be writing into it) or "a database file" (the stored
+// sets). Empty when the path holds neither.
+QString StoreAt(const QString& path);
+
 } // namespace DataFile

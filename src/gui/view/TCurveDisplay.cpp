@@ -1,41 +1,146 @@
 #include "gui/view/TCurveDisplay.h"
 #include "gui/app/SlotGuard.h"
 
+#include "print/TCurveSheet.h"
+
 #include <QChart>
 #include <QChartView>
 #include <QGraphicsLayout>
-#include <QGraphicsLineItem>
+#include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
+#include <QKeyEvent>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
-// A chart view that tells where the mouse is, also while no button is pressed.
+// A chart view that tells where the mouse is, also while no button is pressed, and draws what
+// moves with the mouse (cursors, cross-hair) over a cached picture of the chart: moving them
+// repaints no curve. Clicks and drags of the left button place cursors; a drag that starts away
+// from a cursor is the chart's rubber band.
 class TChartView : public QChartView {
     Q_OBJECT
 public:
     TChartView(QChart* chart, QWidget* parent) : QChartView(chart, parent) {
         setMouseTracking(true);
         viewport()->setMouseTracking(true);
+        // Any change of the scene draws the chart again; the overlay alone never does.
+        connect(chart->scene(), &QGraphicsScene::changed, this, [this] { m_sceneChanged = true; });
     }
+
+    std::function<void(QPainter&)> Overlay;
+    std::function<int(const QPointF&)> CursorNear;     // 0 (A), 1 (B) or -1
+    std::function<void(int, const QPointF&)> CursorTo; // place cursor 0 or 1 at a view position
+    std::function<void(int)> Step;                     // arrow keys
+    int RenderCount = 0;
+
+    // Only what the overlay draws has changed.
+    void UpdateOverlay() { viewport()->update(); }
 
 Q_SIGNALS:
     void MouseMoved(const QPointF& position);
 
 protected:
+    void paintEvent(QPaintEvent* event) override {
+        const qreal ratio = viewport()->devicePixelRatioF();
+        const QSize pixels = viewport()->size() * ratio;
+        if (m_sceneChanged || m_cache.size() != pixels) {
+            m_cache = QPixmap(pixels);
+            m_cache.setDevicePixelRatio(ratio);
+            m_cache.fill(Qt::white);
+            QPainter cache(&m_cache);
+            cache.setRenderHints(renderHints());
+            render(&cache, QRectF(QPointF(0, 0), QSizeF(viewport()->size())), viewport()->rect());
+            m_sceneChanged = false;
+            ++RenderCount;
+        }
+        QPainter painter(viewport());
+        painter.setClipRegion(event->region());
+        painter.drawPixmap(0, 0, m_cache);
+        if (Overlay) {
+            Overlay(painter);
+        }
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        m_sceneChanged = true;
+        QChartView::resizeEvent(event);
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && CursorTo) {
+            if (event->modifiers() & Qt::ShiftModifier) {
+                CursorTo(1, event->position());
+                event->accept();
+                return;
+            }
+            const int near = CursorNear ? CursorNear(event->position()) : -1;
+            if (near >= 0) {
+                m_dragging = near;
+                event->accept();
+                return;
+            }
+            // A click places A; only a drag that goes on becomes the rubber band.
+            m_pressAt = event->position();
+            m_pending = true;
+            event->accept();
+            return;
+        }
+        QChartView::mousePressEvent(event);
+    }
     void mouseMoveEvent(QMouseEvent* event) override {
-        QChartView::mouseMoveEvent(event);
+        if (m_dragging >= 0) {
+            CursorTo(m_dragging, event->position());
+        } else if (m_pending && (event->position() - m_pressAt).manhattanLength() > 4) {
+            m_pending = false;
+            QMouseEvent press(QEvent::MouseButtonPress, m_pressAt, event->globalPosition(), Qt::LeftButton,
+                              Qt::LeftButton, event->modifiers());
+            QChartView::mousePressEvent(&press);
+            QChartView::mouseMoveEvent(event);
+        } else if (!m_pending) {
+            QChartView::mouseMoveEvent(event);
+        }
         Q_EMIT MouseMoved(event->position());
     }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && m_dragging >= 0) {
+            m_dragging = -1;
+            event->accept();
+            return;
+        }
+        if (event->button() == Qt::LeftButton && m_pending) {
+            m_pending = false;
+            CursorTo(0, event->position());
+            event->accept();
+            return;
+        }
+        QChartView::mouseReleaseEvent(event);
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (Step && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) &&
+            event->modifiers() == Qt::NoModifier) {
+            Step(event->key() == Qt::Key_Left ? -1 : 1);
+            event->accept();
+            return;
+        }
+        QChartView::keyPressEvent(event);
+    }
+
+private:
+    QPixmap m_cache;
+    bool m_sceneChanged = true;
+    bool m_pending = false;
+    QPointF m_pressAt;
+    int m_dragging = -1;
 };
 
 #include "TCurveDisplay.moc"
@@ -43,8 +148,6 @@ protected:
 namespace {
 
 const QColor kGrid(128, 128, 128);
-const std::array<QColor, Curves::AnalogValues> kColours{QColor(Qt::blue), QColor(Qt::black), QColor(0, 255, 255),
-                                                        QColor(0, 128, 0), QColor(Qt::red)};
 const std::array<const char*, Curves::AnalogValues> kCursorFiles{"CRSETPOINT", "CRACTUALPOINT", "CRCONTROLLER",
                                                                  "CRMAGNET", "CRFREQ"};
 const std::array<const char*, Curves::SeriesCount> kAnalogNames{
@@ -56,16 +159,8 @@ const std::array<const char*, Curves::SeriesCount> kLogicNames{
 const std::array<const char*, Curves::SignalCount> kSignalTitles{"Fast-Up",    "Slow-Up", "Fast-Down", "Slow-Down",
                                                                  "Inspection", "K6",      "K7",        "K8"};
 
-// Grid lines at round steps (1, 2 or 5 times a power of ten), about eight across the range.
 double NiceStep(double span) {
-    const double raw = span / 8;
-    const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    for (const double factor : {1.0, 2.0, 5.0}) {
-        if (factor * power >= raw) {
-            return factor * power;
-        }
-    }
-    return 10 * power;
+    return CurveSheet::NiceStep(span);
 }
 
 void PlaceTicks(QValueAxis* axis) {
@@ -144,12 +239,27 @@ TCurveDisplay::TCurveDisplay(QWidget* parent) : QWidget(parent) {
     SetAxisRange(m_analogY, -1, 12);
     m_analog->addAxis(m_analogX, Qt::AlignBottom);
     m_analog->addAxis(m_analogY, Qt::AlignLeft);
+    // The reference's series come first: the chart draws them under the current run's.
+    for (int s = 0; s < Curves::AnalogValues; ++s) {
+        auto* series = new QLineSeries(m_analog);
+        series->setObjectName(QStringLiteral("ReferenceSeries%1").arg(s + 1));
+        QPen pen(CurveSheet::ReferenceColour(s));
+        pen.setWidthF(1.5);
+        pen.setStyle(Qt::DashLine);
+        series->setPen(pen);
+        m_analog->addSeries(series);
+        series->attachAxis(m_analogX);
+        series->attachAxis(m_analogY);
+        series->setVisible(false);
+        m_analog->legend()->markers(series).first()->setVisible(false);
+        m_referenceSeries[std::size_t(s)] = series;
+    }
     for (int s = 0; s < Curves::SeriesCount; ++s) {
         auto* series = new QLineSeries(m_analog);
         series->setObjectName(QString::fromLatin1(kAnalogNames[std::size_t(s)]));
         series->setName(QStringLiteral("."));
         // Not cosmetic: a printed page draws the curves as thick as the screen shows them.
-        QPen pen(s < Curves::AnalogValues ? kColours[std::size_t(s)] : QColor(Qt::black));
+        QPen pen(s < Curves::AnalogValues ? CurveSheet::SeriesColour(s) : QColor(Qt::black));
         pen.setWidthF(1.5);
         series->setPen(pen);
         m_analog->addSeries(series);
@@ -186,6 +296,19 @@ TCurveDisplay::TCurveDisplay(QWidget* parent) : QWidget(parent) {
     SetAxisRange(m_logicX, 0, 30000);
     m_logic->addAxis(m_logicX, Qt::AlignBottom);
     m_logic->addAxis(m_logicY, Qt::AlignLeft);
+    for (int k = 0; k < Curves::SignalCount; ++k) {
+        auto* series = new QLineSeries(m_logic);
+        series->setObjectName(QStringLiteral("ReferenceSignal%1").arg(k + 1));
+        QPen pen(QColor(150, 150, 150));
+        pen.setWidthF(1.2);
+        pen.setStyle(Qt::DashLine);
+        series->setPen(pen);
+        m_logic->addSeries(series);
+        series->attachAxis(m_logicX);
+        series->attachAxis(m_logicY);
+        series->setVisible(false);
+        m_referenceLogic[std::size_t(k)] = series;
+    }
     for (int s = 0; s < Curves::SeriesCount; ++s) {
         auto* series = new QLineSeries(m_logic);
         series->setObjectName(QString::fromLatin1(kLogicNames[std::size_t(s)]));
@@ -226,15 +349,12 @@ TCurveDisplay::TCurveDisplay(QWidget* parent) : QWidget(parent) {
     }
     m_analogView->viewport()->setCursor(Qt::CrossCursor);
 
-    QPen crossPen(Qt::darkGray);
-    crossPen.setCosmetic(true);
-    m_crossX = new QGraphicsLineItem(m_analog);
-    m_crossY = new QGraphicsLineItem(m_analog);
-    for (QGraphicsLineItem* line : {m_crossX, m_crossY}) {
-        line->setPen(crossPen);
-        line->setZValue(100);
-        line->hide();
-    }
+    m_analogView->Overlay = [this](QPainter& painter) { PaintAnalogOverlay(painter); };
+    m_logicView->Overlay = [this](QPainter& painter) { PaintLogicOverlay(painter); };
+    m_analogView->CursorNear = [this](const QPointF& at) { return CursorNear(at); };
+    m_analogView->CursorTo = [this](int cursor, const QPointF& at) { CursorTo(cursor, at); };
+    m_analogView->Step = [this](int step) { Q_EMIT CursorStepRequested(step); };
+    m_analogView->setFocusPolicy(Qt::StrongFocus);
 
     GuardedConnect(m_analogX, &QValueAxis::rangeChanged, this, &TCurveDisplay::BottomRangeChanged);
     GuardedConnect(m_analogY, &QValueAxis::rangeChanged, this, [this] {
@@ -259,7 +379,149 @@ void TCurveDisplay::SetTitleLines(const QString& first, const QString& second) {
         m_titleFirst = first;
     }
     m_titleSecond = second;
-    m_title->setPlainText(m_titleFirst + QLatin1Char('\n') + m_titleSecond);
+    UpdateTitle();
+}
+
+void TCurveDisplay::SetReferenceLine(const QString& line) {
+    m_referenceLine = line;
+    UpdateTitle();
+}
+
+void TCurveDisplay::UpdateTitle() {
+    QString text = m_titleFirst + QLatin1Char('\n') + m_titleSecond;
+    if (!m_referenceLine.isEmpty()) {
+        text += QLatin1Char('\n') + m_referenceLine;
+    }
+    m_title->setPlainText(text);
+    // Room above the plotting area for every line of the title.
+    const int top = m_referenceLine.isEmpty() ? 44 : 62;
+    if (m_analog->margins().top() != top) {
+        QMargins margins = m_analog->margins();
+        margins.setTop(top);
+        m_analog->setMargins(margins);
+    }
+}
+
+void TCurveDisplay::SetReference(const TPictureCurves* moved, const QString& mark) {
+    m_hasReference = moved != nullptr;
+    for (int s = 0; s < Curves::AnalogValues; ++s) {
+        QLineSeries* series = m_referenceSeries[std::size_t(s)];
+        if (moved != nullptr && s != 2) {
+            series->replace(moved->Analog[std::size_t(s)]);
+        } else {
+            series->clear();
+        }
+        series->setName(m_analogSeries[std::size_t(s)]->name() + QLatin1Char(' ') + mark);
+    }
+    for (int k = 0; k < Curves::SignalCount; ++k) {
+        QList<QPointF> steps;
+        if (moved != nullptr) {
+            AppendSteps(steps, moved->Logic[std::size_t(Curves::FirstSignal + k)]);
+        }
+        m_referenceLogic[std::size_t(k)]->replace(steps);
+    }
+    UpdateReferenceVisibility();
+}
+
+int TCurveDisplay::ReferencePointCount(int analogSeries) const {
+    return m_referenceSeries[std::size_t(analogSeries)]->count();
+}
+
+void TCurveDisplay::UpdateReferenceVisibility() {
+    for (int s = 0; s < Curves::AnalogValues; ++s) {
+        const bool shown = m_hasReference && s != 2 && m_analogSeries[std::size_t(s)]->isVisible();
+        QLineSeries* series = m_referenceSeries[std::size_t(s)];
+        series->setVisible(shown);
+        m_analog->legend()->markers(series).first()->setVisible(m_hasReference && s != 2);
+    }
+    for (QLineSeries* series : m_referenceLogic) {
+        series->setVisible(m_hasReference);
+    }
+}
+
+void TCurveDisplay::SetCursorTimes(std::optional<double> a, std::optional<double> b) {
+    if (m_cursorMs[0] == a && m_cursorMs[1] == b) {
+        return;
+    }
+    m_cursorMs = {a, b};
+    m_analogView->UpdateOverlay();
+    m_logicView->UpdateOverlay();
+}
+
+int TCurveDisplay::CursorPixel(int cursor) const {
+    const auto& at = m_cursorMs[std::size_t(cursor)];
+    if (!at) {
+        return -1;
+    }
+    return PositionOf(*at, m_analogY->min()).x();
+}
+
+int TCurveDisplay::CurveRenderCount() const {
+    return m_analogView->RenderCount + m_logicView->RenderCount;
+}
+
+void TCurveDisplay::PaintCursors(QPainter& painter, QChart* chart, TChartView* view) {
+    const QRectF area = chart->plotArea();
+    const QRectF inView = view->mapFromScene(chart->mapToScene(area)).boundingRect();
+    QFont font = painter.font();
+    font.setBold(true);
+    painter.setFont(font);
+    for (int c = 0; c < 2; ++c) {
+        const auto& at = m_cursorMs[std::size_t(c)];
+        if (!at) {
+            continue;
+        }
+        QLineSeries* series = chart == m_analog ? m_analogSeries[0] : m_logicSeries[0];
+        const QPointF inChart = chart->mapToPosition(QPointF(*at, 0), series);
+        const double x = view->mapFromScene(chart->mapToScene(inChart)).x();
+        if (x < inView.left() - 0.5 || x > inView.right() + 0.5) {
+            continue;
+        }
+        QPen pen(CurveSheet::CursorColour(c == 1));
+        pen.setWidth(2);
+        painter.setPen(pen);
+        painter.drawLine(QPointF(x, inView.top()), QPointF(x, inView.bottom()));
+        if (chart == m_analog) {
+            painter.drawText(QPointF(x + 4, inView.top() + 14), c == 0 ? QStringLiteral("A") : QStringLiteral("B"));
+        }
+    }
+}
+
+void TCurveDisplay::PaintAnalogOverlay(QPainter& painter) {
+    PaintCursors(painter, m_analog, m_analogView);
+    if (m_cross) {
+        const QRectF area = m_analog->plotArea();
+        painter.setPen(QPen(Qt::darkGray, 0));
+        const auto toView = [this](const QPointF& p) { return m_analogView->mapFromScene(m_analog->mapToScene(p)); };
+        painter.drawLine(toView(QPointF(m_cross->x(), area.top())), toView(QPointF(m_cross->x(), area.bottom())));
+        painter.drawLine(toView(QPointF(area.left(), m_cross->y())), toView(QPointF(area.right(), m_cross->y())));
+    }
+}
+
+void TCurveDisplay::PaintLogicOverlay(QPainter& painter) {
+    PaintCursors(painter, m_logic, m_logicView);
+}
+
+int TCurveDisplay::CursorNear(const QPointF& viewPosition) const {
+    for (int c = 0; c < 2; ++c) {
+        const auto& at = m_cursorMs[std::size_t(c)];
+        if (!at) {
+            continue;
+        }
+        const QPointF inChart = m_analog->mapToPosition(QPointF(*at, 0), m_analogSeries[0]);
+        const double x = m_analogView->mapFromScene(m_analog->mapToScene(inChart)).x();
+        if (std::abs(x - viewPosition.x()) <= 4) {
+            return c;
+        }
+    }
+    return -1;
+}
+
+void TCurveDisplay::CursorTo(int cursor, const QPointF& viewPosition) {
+    const QPointF inChart = m_analog->mapFromScene(m_analogView->mapToScene(viewPosition.toPoint()));
+    const QRectF area = m_analog->plotArea();
+    const double x = std::clamp(inChart.x(), area.left(), area.right());
+    Q_EMIT CursorRequested(cursor, m_analog->mapToValue(QPointF(x, area.center().y()), m_analogSeries[0]).x());
 }
 
 QString TCurveDisplay::TitleText() const {
@@ -351,6 +613,7 @@ void TCurveDisplay::SetSeriesActive(int analogSeries, bool active) {
     QLineSeries* series = m_analogSeries[std::size_t(analogSeries)];
     series->setVisible(active);
     m_analog->legend()->markers(series).first()->setVisible(true);
+    UpdateReferenceVisibility();
 }
 
 bool TCurveDisplay::IsSeriesActive(int analogSeries) const {
@@ -390,8 +653,9 @@ void TCurveDisplay::FitBottomToPoints() {
     double first = 0;
     double last = 0;
     bool any = false;
-    for (int s = 0; s < Curves::AnalogValues; ++s) {
-        const QLineSeries* series = m_analogSeries[std::size_t(s)];
+    std::vector<const QLineSeries*> all(m_analogSeries.begin(), m_analogSeries.begin() + Curves::AnalogValues);
+    all.insert(all.end(), m_referenceSeries.begin(), m_referenceSeries.end());
+    for (const QLineSeries* series : all) {
         if (series->count() > 0) {
             first = any ? std::min(first, series->at(0).x()) : series->at(0).x();
             last = any ? std::max(last, series->at(series->count() - 1).x()) : series->at(series->count() - 1).x();
@@ -414,8 +678,10 @@ void TCurveDisplay::SetReadOutEnabled(bool enabled) {
 }
 
 void TCurveDisplay::HideCrossHair() {
-    m_crossX->hide();
-    m_crossY->hide();
+    if (m_cross) {
+        m_cross.reset();
+        m_analogView->UpdateOverlay();
+    }
 }
 
 QPoint TCurveDisplay::PositionOf(double x, double y) const {
@@ -425,20 +691,19 @@ QPoint TCurveDisplay::PositionOf(double x, double y) const {
 }
 
 void TCurveDisplay::MouseMovedOnAnalog(const QPointF& position) {
-    HideCrossHair();
     if (!m_readOut) {
+        HideCrossHair();
         return;
     }
     const QPointF inChart = m_analog->mapFromScene(m_analogView->mapToScene(position.toPoint()));
     const QRectF area = m_analog->plotArea();
     if (!area.contains(inChart)) {
+        HideCrossHair();
         m_analogView->viewport()->setCursor(Qt::CrossCursor);
         return;
     }
-    m_crossX->setLine(QLineF(inChart.x(), area.top(), inChart.x(), area.bottom()));
-    m_crossY->setLine(QLineF(area.left(), inChart.y(), area.right(), inChart.y()));
-    m_crossX->show();
-    m_crossY->show();
+    m_cross = inChart;
+    m_analogView->UpdateOverlay();
     UpdateCursor(inChart);
     const QPointF value = m_analog->mapToValue(inChart, m_analogSeries[0]);
     Q_EMIT ReadOutAt(value.x(), value.y());
@@ -504,7 +769,7 @@ double TCurveDisplay::LogicHeightShare() const {
 
 void TCurveDisplay::Render(QPainter& painter, const QRectF& logicArea, const QRectF& analogArea) {
     HideCrossHair();
-    const auto draw = [&painter](QChart* chart, const QRectF& target) {
+    const auto draw = [&painter, this](QChart* chart, const QRectF& target) {
         if (target.isEmpty()) {
             return;
         }
@@ -513,7 +778,38 @@ void TCurveDisplay::Render(QPainter& painter, const QRectF& logicArea, const QRe
         const double scale = std::max(1.0, target.width() / std::max(1.0, screen.width()));
         chart->resize(target.size() / scale);
         chart->layout()->activate();
-        chart->scene()->render(&painter, target, chart->sceneBoundingRect(), Qt::IgnoreAspectRatio);
+        const QRectF source = chart->sceneBoundingRect();
+        chart->scene()->render(&painter, target, source, Qt::IgnoreAspectRatio);
+        // The cursors, drawn over the screen's charts, go onto the page at their times.
+        const QRectF area = chart->plotArea();
+        const auto toPage = [&](const QPointF& p) {
+            return QPointF(target.left() + (p.x() - source.left()) * target.width() / source.width(),
+                           target.top() + (p.y() - source.top()) * target.height() / source.height());
+        };
+        painter.save();
+        for (int c = 0; c < 2; ++c) {
+            const auto& at = m_cursorMs[std::size_t(c)];
+            QLineSeries* series = chart == m_analog ? m_analogSeries[0] : m_logicSeries[0];
+            const double x = at ? chart->mapToPosition(QPointF(*at, 0), series).x() : -1;
+            if (!at || x < area.left() - 0.5 || x > area.right() + 0.5) {
+                continue;
+            }
+            QPen pen(CurveSheet::CursorColour(c == 1));
+            pen.setWidthF(2 * target.width() / source.width());
+            painter.setPen(pen);
+            const QPointF top = toPage(chart->mapToScene(QPointF(x, area.top())));
+            const QPointF bottom = toPage(chart->mapToScene(QPointF(x, area.bottom())));
+            painter.drawLine(top, bottom);
+            if (chart == m_analog) {
+                QFont font(QStringLiteral("Arial"));
+                font.setBold(true);
+                font.setPixelSize(int(14 * target.width() / source.width()));
+                painter.setFont(font);
+                painter.drawText(top + QPointF(4 * target.width() / source.width(), font.pixelSize()),
+                                 c == 0 ? QStringLiteral("A") : QStringLiteral("B"));
+            }
+        }
+        painter.restore();
         chart->resize(screen);
         chart->layout()->activate();
     };

@@ -8,11 +8,11 @@
 #include <QWidget>
 
 #include <array>
+#include <optional>
 #include <utility>
 #include <vector>
 
 class QChart;
-class QGraphicsLineItem;
 class QGraphicsSimpleTextItem;
 class QGraphicsTextItem;
 class QLineSeries;
@@ -65,6 +65,24 @@ public:
     // The pixel of the analog chart at time x (ms) and value y, in this widget's coordinates.
     QPoint PositionOf(double x, double y) const;
 
+    // A reference run (its times already moved to the alignment) drawn under the current one in
+    // lighter, dashed lines of the same colours; `mark` follows its titles in the legend. nullptr
+    // removes it. It is kept by Clear(): a reference stays while pictures change and runs arrive.
+    void SetReference(const TPictureCurves* moved, const QString& mark = {});
+    bool HasReference() const { return m_hasReference; }
+    int ReferencePointCount(int analogSeries) const;
+    // A third title line naming the reference; empty: none.
+    void SetReferenceLine(const QString& line);
+
+    // The measuring cursors A (0) and B (1) at times (ms), drawn over both charts; nullopt hides one.
+    // Moving a cursor repaints the cached charts with the cursors over them, never the curves.
+    void SetCursorTimes(std::optional<double> a, std::optional<double> b);
+    std::optional<double> CursorTime(int cursor) const { return m_cursorMs[std::size_t(cursor)]; }
+    // Times the cursors are drawn at in this widget's x pixels (tests and the benchmark).
+    int CursorPixel(int cursor) const;
+    // How often the charts were drawn into their caches (tests: a cursor move draws no curves).
+    int CurveRenderCount() const;
+
     // Both charts drawn into rectangles of a painter (a printer's page): vector output.
     void Render(QPainter& painter, const QRectF& logicArea, const QRectF& analogArea);
     // The share of the two charts' heights the logic chart has on the screen.
@@ -77,12 +95,23 @@ Q_SIGNALS:
     void ReadOutAt(double x, double y);
     // Any change of the analog chart's ranges (zoom, rubber band, undo zoom).
     void RangeChanged();
+    // A click (cursor A), a shift-click (B) or a drag of a cursor over the analog chart (time in ms).
+    void CursorRequested(int cursor, double x);
+    // Left or Right over the analog chart: the active cursor by one record.
+    void CursorStepRequested(int step);
 
 private:
     void MouseMovedOnAnalog(const QPointF& position);
     void BottomRangeChanged(double min, double max);
     void PlaceDecorations();
     void UpdateCursor(const QPointF& position);
+    void PaintAnalogOverlay(QPainter& painter);
+    void PaintLogicOverlay(QPainter& painter);
+    void PaintCursors(QPainter& painter, QChart* chart, TChartView* view);
+    int CursorNear(const QPointF& viewPosition) const;
+    void CursorTo(int cursor, const QPointF& viewPosition);
+    void UpdateReferenceVisibility();
+    void UpdateTitle();
 
     QChart* m_analog = nullptr;
     QChart* m_logic = nullptr;
@@ -94,13 +123,17 @@ private:
     QValueAxis* m_logicY = nullptr;
     std::array<QLineSeries*, Curves::SeriesCount> m_analogSeries{};
     std::array<QLineSeries*, Curves::SeriesCount> m_logicSeries{};
+    std::array<QLineSeries*, Curves::AnalogValues> m_referenceSeries{};
+    std::array<QLineSeries*, Curves::SignalCount> m_referenceLogic{};
+    bool m_hasReference = false;
+    QString m_referenceLine;
+    std::array<std::optional<double>, 2> m_cursorMs{};
     std::array<QCursor, Curves::AnalogValues> m_cursors;
     std::array<QGraphicsSimpleTextItem*, Curves::SignalCount> m_signalLabels{};
     QGraphicsTextItem* m_title = nullptr;
     QString m_titleFirst;
     QString m_titleSecond;
-    QGraphicsLineItem* m_crossX = nullptr;
-    QGraphicsLineItem* m_crossY = nullptr;
+    std::optional<QPointF> m_cross; // in the analog chart's coordinates
     bool m_readOut = false;
     std::array<std::uint8_t, Curves::SignalCount> m_lastLevels{};
     bool m_haveLastLevels = false;

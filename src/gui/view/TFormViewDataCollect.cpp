@@ -20,6 +20,7 @@
 #include "core/link/PortProbe.h"
 #include "core/livedata/TDataRecorder.h"
 #include "gui/app/TFormMain.h"
+#include "print/TCurveSheet.h"
 #include "print/TPagePainter.h"
 
 #include <QAction>
@@ -432,10 +433,16 @@ void TFormViewDataCollect::BuildControls() {
                        });
     }
 
+    auto* compare = new QWidget(this);
+    compare->setObjectName(QStringLiteral("PanelCompare"));
+    auto* cursors = new QLabel(this);
+    auto* figures = new QLabel(this);
+    BuildComparePanels(compare, cursors, figures);
     auto* bars = new QHBoxLayout;
     bars->setSpacing(12);
     bars->addWidget(standard);
     bars->addWidget(curveBar);
+    bars->addWidget(compare);
     bars->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 0);
@@ -443,7 +450,17 @@ void TFormViewDataCollect::BuildControls() {
     layout->addWidget(menuBar);
     layout->addLayout(bars);
     layout->addWidget(m_curves, 1);
-    layout->addWidget(m_values);
+    // Below the charts: what the cursors and the mouse read on the left, the run's figures beside them.
+    auto* readings = new QVBoxLayout;
+    readings->setSpacing(2);
+    readings->addWidget(cursors);
+    readings->addWidget(m_values);
+    readings->addStretch();
+    auto* below = new QHBoxLayout;
+    below->setSpacing(12);
+    below->addLayout(readings, 1);
+    below->addWidget(figures, 0, Qt::AlignTop);
+    layout->addLayout(below);
     layout->addWidget(m_statusBar);
     resize(1100, 760);
 
@@ -514,6 +531,7 @@ void TFormViewDataCollect::ToggleSeries(int series) {
     item->setChecked(active);
     m_seriesBoxes[std::size_t(box)]->setChecked(active);
     m_curves->SetSeriesActive(series, active);
+    ShowCursors();
 }
 
 void TFormViewDataCollect::ToggleLogic() {
@@ -568,6 +586,8 @@ void TFormViewDataCollect::ResetDataFile() {
 void TFormViewDataCollect::ShowEmptyFile() {
     m_currentPicture = -1;
     m_picture = TPictureCurves();
+    ClearCursors();
+    ApplyReference();
     LivePictureSetUp(0);
     m_curves->Clear();
     ClearReadOut();
@@ -629,6 +649,8 @@ void TFormViewDataCollect::OpenClick() {
         m_picture = TPictureCurves();
         m_curves->Clear();
         ClearReadOut();
+        ClearCursors();
+        ApplyReference();
         SetEnabled({"ToolButtonFirst", "ToolButtonPrev", "ToolButtonNext", "ToolButtonLast", "ToolButtonMenuViewShow"},
                    false);
         m_pictureNumber->setEnabled(false);
@@ -706,6 +728,18 @@ void TFormViewDataCollect::PrintPageClick() {
     }
 }
 
+bool TFormViewDataCollect::RefusedAsStore(const QString& target) {
+    // An export never takes the place of runs or stored sets, the file being recorded into least of all.
+    const QString store = DataFile::StoreAt(target);
+    if (store.isEmpty()) {
+        return false;
+    }
+    m_feedback.ShowMessage(MessageKind::Error, windowTitle(),
+                           Text(Record::WriteFileError) + target + QStringLiteral("\r(") + store + QLatin1Char(')'),
+                           MessageButtons::Ok);
+    return true;
+}
+
 void TFormViewDataCollect::ExportPngClick() {
     TFileRequest request;
     request.Save = true;
@@ -714,14 +748,17 @@ void TFormViewDataCollect::ExportPngClick() {
     request.ProposedName = QDir(request.Directory).filePath(QStringLiteral("picture-%1.png").arg(m_currentPicture + 1));
     request.Filters = {Text(Record::PngFilter)};
     const QString chosen = ChooseFile(request);
-    if (chosen.isEmpty()) {
+    if (chosen.isEmpty() || RefusedAsStore(chosen)) {
         return;
     }
     m_configuration.SetExportDirectory(QFileInfo(chosen).absolutePath());
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    m_curves->Grab(2.0).save(&buffer, "PNG");
+    // A stored picture is drawn as the command line draws it; a live one is taken from the screen.
+    const QImage image =
+        m_picture.Records.empty() ? m_curves->Grab(2.0) : CurveSheet::Image(CurrentSheet(), 2 * m_curves->width());
+    image.save(&buffer, "PNG");
     QString reason;
     if (!SaveWholeFile(chosen, bytes, reason)) {
         m_feedback.ShowMessage(MessageKind::Error, windowTitle(),
@@ -741,7 +778,7 @@ void TFormViewDataCollect::ExportCsvClick() {
     request.ProposedName = QDir(request.Directory).filePath(QStringLiteral("picture-%1.csv").arg(m_currentPicture + 1));
     request.Filters = {Text(Record::CsvFilter)};
     const QString chosen = ChooseFile(request);
-    if (chosen.isEmpty()) {
+    if (chosen.isEmpty() || RefusedAsStore(chosen)) {
         return;
     }
     m_configuration.SetExportDirectory(QFileInfo(chosen).absolutePath());

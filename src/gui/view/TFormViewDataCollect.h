@@ -3,6 +3,7 @@
 #include "core/base/Clock.h"
 #include "core/link/PortReservation.h"
 #include "core/params/TParameterTransfer.h"
+#include "core/view/TCurveCompare.h"
 #include "core/view/TPictureCurves.h"
 #include "core/view/TPictureNavigation.h"
 #include "core/view/TViewDataWorker.h"
@@ -16,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class Clock;
 class Feedback;
@@ -34,6 +36,7 @@ class TConfiguration;
 class TCurveDisplay;
 class TDataRecorder;
 class TZoom;
+struct TCurveSheet;
 class TProgramWindows;
 
 // The data view: collects live runs from a port into the data file, draws them as they come,
@@ -63,6 +66,14 @@ public:
     std::function<QString(const TFileRequest&)> ChooseFile;
     std::function<bool(QPrinter&)> ChoosePrinter;
     std::function<void(TZoom&)> ShowZoom;
+    // Where a reference comes from: 0 this file, 1 another data file, -1 cancelled.
+    std::function<int()> ChooseReferenceSource;
+    // Which picture of `count` (counted from 1); 0 cancelled.
+    std::function<int(int count)> ChoosePicture;
+
+    // The reference laid under the pictures, if any, and the records the cursors stand on (-1: none).
+    const std::optional<CurveCompare::Reference>& Reference() const { return m_reference; }
+    int CursorRecord(int cursor) const { return m_cursorRecords[std::size_t(cursor)]; }
 
     // Commands (menu items and buttons).
     void NewClick();
@@ -79,6 +90,11 @@ public:
     void ZoomAllClick();
     void ZoomSectorClick();
     void ParameterClick(bool vfTkx);
+    void LayUnderClick();
+    void RemoveReferenceClick();
+    // The cursors by record: A (0) or B (1) to the record nearest time x (ms), or the active one by steps.
+    void PlaceCursor(int cursor, double x);
+    void StepCursor(int step);
     // Draws a stored picture of the current file.
     void ShowPicture(TPictureNavigation::Mode mode);
     // The end of a live picture: the picture is drawn again from the file, navigation opens.
@@ -104,6 +120,8 @@ private:
     void ToggleSeries(int series);
     void ToggleLogic();
     void ShowUnhandledError(const std::exception& error);
+    // True, and said, when an export would replace a data file or a database.
+    bool RefusedAsStore(const QString& target);
 
     // Curves (TFormViewDataCollectCurves.cpp).
     void TakeWorkerEvents();
@@ -122,6 +140,13 @@ private:
     void EnterStoppedState();
     void CollectingFailed();
     QString Direction(std::uint8_t signals) const;
+    // Reference, cursors and figures (TFormViewDataCollectCompare.cpp).
+    void BuildComparePanels(QWidget* controls, QLabel* cursors, QLabel* figures);
+    void ApplyReference();
+    void ClearCursors();
+    void ShowCursors();
+    void ShowFigures();
+    TCurveSheet CurrentSheet() const;
 
     TConfiguration& m_configuration;
     Feedback& m_feedback;
@@ -155,5 +180,13 @@ private:
     std::pair<double, double> m_rememberedLeft{-1, 12};
     QString m_portName;
     TPictureCurves m_picture;
+    std::optional<CurveCompare::Reference> m_reference;
+    TPictureCurves m_referenceCurves; // as read
+    TPictureCurves m_referenceMoved;  // at its alignment under the shown picture
+    std::array<int, 2> m_cursorRecords{-1, -1};
+    int m_activeCursor = 0;
+    QLabel* m_cursorPanel = nullptr;
+    QLabel* m_figuresPanel = nullptr;
+    QCheckBox* m_alignChange = nullptr;
     TApplication::Scope m_errorScope;
 };

@@ -67,6 +67,9 @@ void TFormViewDataCollect::LivePictureSetUp(int picture) {
     m_idle = false;
     m_curves->SetReadOutEnabled(false);
     m_picture = TPictureCurves();
+    // A live run is another picture: the cursors go, the reference stays at its start.
+    ClearCursors();
+    ApplyReference();
     SetEnabled({"ToolButtonFirst", "ToolButtonPrev", "ToolButtonNext", "ToolButtonLast", "ToolButtonMenuViewShow",
                 "MenuViewDataFileOpen", "MenuViewDataFileNew", "MenuViewDataFilePrintPage"},
                false);
@@ -110,6 +113,7 @@ void TFormViewDataCollect::ShowPicture(TPictureNavigation::Mode mode) {
     const int count = header.PictureCount;
     m_curves->Clear();
     m_picture = TPictureCurves();
+    ClearCursors();
     const TPictureNavigation n = TPictureNavigation::For(mode, m_currentPicture, m_selectedPicture, count);
     if (!n.Show) {
         return;
@@ -148,6 +152,7 @@ void TFormViewDataCollect::ShowPicture(TPictureNavigation::Mode mode) {
     SetStatus(2, Text(246) + start);
 
     m_curves->ShowPicture(m_picture);
+    ApplyReference();
     m_curves->FitBottomToPoints();
     m_curves->SetTitleLines(QString(), Direction(m_picture.TitleSignals));
     SaveRangeIfPending();
