@@ -56,7 +56,8 @@ struct OfferedLanguage {
     const char* Name;
 };
 constexpr OfferedLanguage kLanguages[] = {
-    {2, "English"}, {1, "German"}, {3, "French"}, {4, "Italian"}, {5, "Spanish"}, {7, "Chinese"},
+    {2, "English"}, {1, "German"}, {3, "French"},  {4, "Italian"},
+    {5, "Spanish"}, {6, "Polish"}, {7, "Chinese"}, {9, "Simplified Chinese"},
 };
 
 // What a window shows, keyed by where it shows it (the widget's path and the kind of text).

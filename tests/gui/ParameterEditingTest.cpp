@@ -325,9 +325,11 @@ TEST_F(ParameterEditing, ListsFollowTheLanguageAndAreEnglishWhereItHasNone) {
     EXPECT_FALSE(english.isEmpty());
     EXPECT_EQ(lists("[Language]\nLanguageValue=8\n"), english);
     EXPECT_NE(lists("[Language]\nLanguageValue=1\n"), english);
-    // Both Chinese scripts show the English lists.
-    EXPECT_EQ(lists("[Language]\nLanguageValue=7\n"), english);
-    EXPECT_EQ(lists("[Language]\nLanguageValue=9\n"), english);
+    // Both Chinese scripts show the Chinese lists.
+    const QStringList chinese = lists("[Language]\nLanguageValue=7\n");
+    EXPECT_NE(chinese, english);
+    EXPECT_EQ(chinese.size(), english.size());
+    EXPECT_EQ(lists("[Language]\nLanguageValue=9\n"), chinese);
     const QStringList polish = lists("[Language]\nLanguageValue=6\n");
     EXPECT_EQ(polish.size(), english.size());
     EXPECT_TRUE(polish.contains(QString::fromUtf8("Błędy krytyczne"))) << polish.join('|').toStdString();

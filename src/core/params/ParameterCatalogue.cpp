@@ -166,7 +166,9 @@ QString ParameterCatalogue::ListText(const QString& listTable, int code, const Q
         {QStringLiteral("OnOff"), {{0, 149}, {1, 148}}},
         {QStringLiteral("Language"), {{1, 0}, {2, 1}, {3, 2}, {4, 3}, {5, 288}, {6, 306}}},
     };
-    if (languageIndex == Language::English || languageIndex < 1 || languageIndex > Language::ColumnCount) {
+    const bool hasTexts =
+        (languageIndex >= 1 && languageIndex <= Language::ColumnCount) || languageIndex == Language::SimplifiedChinese;
+    if (languageIndex == Language::English || !hasTexts) {
         return ownText;
     }
     QString base = listTable;

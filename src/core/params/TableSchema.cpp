@@ -196,6 +196,7 @@ QString Schema::LanguageSuffix(int languageIndex) {
     case 6:
         return QStringLiteral("PL");
     case 7:
+    case 9: // simplified Chinese readers are better served by the Chinese lists than by English ones
         return QStringLiteral("ZH");
     default:
         return QStringLiteral("EN");

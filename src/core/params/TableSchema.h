@@ -49,7 +49,7 @@ const QStringList& ItkxParameterFields();
 const QStringList& FactoryParameterFields();
 
 // The language suffix of per-language lookup tables for a language index:
-// "DE", "FR", "IT", "SP", "PL", "ZH" for 1, 3, 4, 5, 6, 7 and "EN" for every other index.
+// "DE", "FR", "IT", "SP", "PL", "ZH" for 1, 3, 4, 5, 6, 7 (and 9) and "EN" for every other index.
 QString LanguageSuffix(int languageIndex);
 
 } // namespace Schema

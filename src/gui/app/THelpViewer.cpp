@@ -44,7 +44,8 @@ QString THelpViewer::FileFor(const QString& helpDirectory, int languageIndex) {
         return helpDirectory + QStringLiteral("/WinTorvex_") + QLatin1String(suffix) + QStringLiteral(".html");
     };
     // Chinese help where it is installed; English otherwise, as for every language without its own.
-    if (languageIndex == Language::Chinese && QFileInfo::exists(file("ZH"))) {
+    const bool chinese = languageIndex == Language::Chinese || languageIndex == Language::SimplifiedChinese;
+    if (chinese && QFileInfo::exists(file("ZH"))) {
         return file("ZH");
     }
     return file(languageIndex == 1 ? "DE" : languageIndex == 3 ? "FR" : "EN");

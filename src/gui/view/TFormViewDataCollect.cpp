@@ -83,7 +83,8 @@ TFormViewDataCollect::TFormViewDataCollect(TConfiguration& configuration, Feedba
       m_reservation(std::move(port)), m_windows(windows), m_portName(m_port.Name) {
     setObjectName(QStringLiteral("FormViewDataCollect"));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
-    setWindowTitle(TFormMain::Caption(m_configuration.Language()) + Text(221) + QStringLiteral(" : ") + PortProbe::DisplayName(m_portName));
+    setWindowTitle(TFormMain::Caption(m_configuration.Language()) + Text(221) + QStringLiteral(" : ") +
+                   PortProbe::DisplayName(m_portName));
     BuildControls();
     SetEnabled({"MenuViewDataFileOpen"}, true);
     SetEnabled({"MenuViewDataFileSaveAs", "MenuViewDataFileRestartCollectingData"}, false);
