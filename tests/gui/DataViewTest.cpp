@@ -22,6 +22,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 #include <QGraphicsView>
 #include <QImage>
 #include <QLabel>
@@ -803,3 +805,32 @@ TEST_F(DataView, AReferenceStaysWhileLiveRunsArriveAndIsAlignedUnderEachFinished
 }
 
 } // namespace
+
+// On a small laptop screen the view keeps both charts tall enough to read and every axis label
+// whole: QtCharts elides a label it has no room for.
+TEST_F(DataView, AtEightHundredByFiveHundredTheChartsStayReadable) {
+    TFormViewDataCollect& view = Open({LiftRun(40, 0x01, 0x01)});
+    ASSERT_TRUE(WaitForFirstDraw());
+    view.resize(800, 500);
+    QApplication::processEvents();
+    EXPECT_LE(view.width(), 800);
+    EXPECT_LE(view.height(), 500);
+    view.grab().save("/tmp/dataview-800.png");
+    for (const char* name : {"ChartAnalogValuesView", "ChartLogicView"}) {
+        auto* chart = Find<QGraphicsView>(&view, name);
+        EXPECT_GE(chart->height(), 150) << name;
+        for (QGraphicsItem* item : chart->scene()->items()) {
+            if (!item->isVisible()) {
+                continue;
+            }
+            QString text;
+            if (auto* simple = dynamic_cast<QGraphicsSimpleTextItem*>(item)) {
+                text = simple->text();
+            } else if (auto* rich = dynamic_cast<QGraphicsTextItem*>(item)) {
+                text = rich->toPlainText();
+            }
+            EXPECT_FALSE(text.contains(QStringLiteral("...")) || text.contains(QChar(0x2026)))
+                << name << ": " << text.toStdString();
+        }
+    }
+}

@@ -104,7 +104,7 @@ TEST_F(TParameterDatabaseTest, FamiliesAndLanguageVariants) {
     EXPECT_EQ(metadata.RecordCount(), 2);
 
     const std::pair<int, const char*> variants[] = {{1, "DE"}, {2, "EN"}, {3, "FR"}, {4, "IT"}, {5, "SP"},
-                                                    {6, "PL"}, {7, "ZH"}, {8, "EN"}, {9, "EN"}, {55, "EN"}};
+                                                    {6, "PL"}, {7, "ZH"}, {8, "EN"}, {9, "ZH"}, {55, "EN"}};
     for (const auto& [index, suffix] : variants) {
         EXPECT_EQ(m_database->LanguageTable("RelayFunction", index).Definition().SqlName(),
                   QString("RelayFunction_") + suffix);

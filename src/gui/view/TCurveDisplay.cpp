@@ -5,6 +5,7 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QFontMetricsF>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
@@ -168,6 +169,24 @@ void PlaceTicks(QValueAxis* axis) {
     if (span > 0) {
         axis->setTickAnchor(0);
         axis->setTickInterval(NiceStep(span));
+    }
+}
+
+// A short chart gets a coarser grid: QtCharts elides every label of a vertical axis whose labels
+// stand closer than their own height, which leaves "..." where the volts should be.
+void FitTicksToHeight(QValueAxis* axis, qreal plotHeight) {
+    const double span = axis->max() - axis->min();
+    double step = axis->tickInterval();
+    if (span <= 0 || step <= 0 || plotHeight <= 0) {
+        return;
+    }
+    const qreal room = QFontMetricsF(axis->labelsFont()).height() * 1.5;
+    step = NiceStep(span);
+    while ((span / step + 1) * room > plotHeight && step < span) {
+        step *= 2;
+    }
+    if (std::abs(step - axis->tickInterval()) > step * 1e-9) {
+        axis->setTickInterval(step);
     }
 }
 
@@ -343,6 +362,10 @@ TCurveDisplay::TCurveDisplay(QWidget* parent) : QWidget(parent) {
     layout->setSpacing(0);
     layout->addWidget(m_logicView, 1);
     layout->addWidget(m_analogView, 3);
+    // Below these heights the axis labels are elided and the eight signals run into each other;
+    // the panels under the charts give way first.
+    m_logicView->setMinimumHeight(150);
+    m_analogView->setMinimumHeight(210);
 
     for (std::size_t s = 0; s < m_cursors.size(); ++s) {
         m_cursors[s] = QCursor(QPixmap(QStringLiteral(":/cursors/%1.xpm").arg(QLatin1String(kCursorFiles[s]))), 11, 11);
@@ -359,6 +382,7 @@ TCurveDisplay::TCurveDisplay(QWidget* parent) : QWidget(parent) {
     GuardedConnect(m_analogX, &QValueAxis::rangeChanged, this, &TCurveDisplay::BottomRangeChanged);
     GuardedConnect(m_analogY, &QValueAxis::rangeChanged, this, [this] {
         PlaceTicks(m_analogY);
+        FitTicksToHeight(m_analogY, m_analog->plotArea().height());
         FormatVoltLabels(m_analogY);
         HideCrossHair();
         Q_EMIT RangeChanged();
@@ -741,6 +765,8 @@ void TCurveDisplay::BottomRangeChanged(double min, double max) {
 
 void TCurveDisplay::PlaceDecorations() {
     const QRectF analogArea = m_analog->plotArea();
+    FitTicksToHeight(m_analogY, analogArea.height());
+    FormatVoltLabels(m_analogY);
     m_title->setPos(analogArea.left(), 2);
     const QRectF logicArea = m_logic->plotArea();
     for (int k = 0; k < Curves::SignalCount; ++k) {

@@ -39,6 +39,8 @@
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScrollArea>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -450,18 +452,34 @@ void TFormViewDataCollect::BuildControls() {
     layout->setSpacing(2);
     layout->addWidget(menuBar);
     layout->addLayout(bars);
-    layout->addWidget(m_curves, 1);
     // Below the charts: what the cursors and the mouse read on the left, the run's figures beside them.
     auto* readings = new QVBoxLayout;
     readings->setSpacing(2);
     readings->addWidget(cursors);
     readings->addWidget(m_values);
     readings->addStretch();
-    auto* below = new QHBoxLayout;
+    auto* belowPanel = new QWidget;
+    auto* below = new QHBoxLayout(belowPanel);
+    below->setContentsMargins(0, 0, 0, 0);
     below->setSpacing(12);
     below->addLayout(readings, 1);
     below->addWidget(figures, 0, Qt::AlignTop);
-    layout->addLayout(below);
+    // On a small screen the read-outs scroll, and the splitter gives them room when wanted,
+    // so the charts keep their height.
+    auto* belowScroll = new QScrollArea;
+    belowScroll->setObjectName(QStringLiteral("ScrollBoxReadings"));
+    belowScroll->setWidget(belowPanel);
+    belowScroll->setWidgetResizable(true);
+    belowScroll->setFrameShape(QFrame::NoFrame);
+    belowScroll->setMinimumHeight(40);
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setObjectName(QStringLiteral("SplitterChartsReadings"));
+    splitter->setChildrenCollapsible(false);
+    splitter->addWidget(m_curves);
+    splitter->addWidget(belowScroll);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
+    layout->addWidget(splitter, 1);
     layout->addWidget(m_statusBar);
     resize(1100, 760);
 
