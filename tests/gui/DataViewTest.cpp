@@ -31,6 +31,7 @@
 #include <QMouseEvent>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSerialPort>
 #include <QTest>
 #include <QTimer>
@@ -811,11 +812,15 @@ TEST_F(DataView, AReferenceStaysWhileLiveRunsArriveAndIsAlignedUnderEachFinished
 TEST_F(DataView, AtEightHundredByFiveHundredTheChartsStayReadable) {
     TFormViewDataCollect& view = Open({LiftRun(40, 0x01, 0x01)});
     ASSERT_TRUE(WaitForFirstDraw());
+    // With room to spare the read-outs below stand whole.
+    view.resize(800, 780);
+    QApplication::processEvents();
+    auto* readings = Find<QScrollArea>(&view, "ScrollBoxReadings");
+    EXPECT_GE(readings->height(), readings->widget()->sizeHint().height());
     view.resize(800, 500);
     QApplication::processEvents();
     EXPECT_LE(view.width(), 800);
     EXPECT_LE(view.height(), 500);
-    view.grab().save("/tmp/dataview-800.png");
     for (const char* name : {"ChartAnalogValuesView", "ChartLogicView"}) {
         auto* chart = Find<QGraphicsView>(&view, name);
         EXPECT_GE(chart->height(), 150) << name;

@@ -40,7 +40,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollArea>
-#include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -51,6 +50,24 @@
 #include <stdexcept>
 
 namespace {
+
+// A scroll area that asks for its content's whole height, also after the content changed: a plain
+// one keeps the size its content had when it was set, and the read-outs start hidden.
+class TReadingsScroll : public QScrollArea {
+public:
+    QSize sizeHint() const override {
+        const QSize content = widget() != nullptr ? widget()->sizeHint() : QSize();
+        return content + QSize(2 * frameWidth(), 2 * frameWidth());
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+        }
+        return QScrollArea::eventFilter(watched, event);
+    }
+};
 
 // What the recorder tells the user: messages as the program shows them, status notes in this
 // window's panel (they come from the recorder's thread and are handed to the window's).
@@ -464,22 +481,20 @@ void TFormViewDataCollect::BuildControls() {
     below->setSpacing(12);
     below->addLayout(readings, 1);
     below->addWidget(figures, 0, Qt::AlignTop);
-    // On a small screen the read-outs scroll, and the splitter gives them room when wanted,
-    // so the charts keep their height.
-    auto* belowScroll = new QScrollArea;
+    // On a small screen the read-outs give way and scroll, so the charts keep their height; with
+    // room to spare they stand whole and the charts take the rest.
+    auto* belowScroll = new TReadingsScroll;
     belowScroll->setObjectName(QStringLiteral("ScrollBoxReadings"));
     belowScroll->setWidget(belowPanel);
     belowScroll->setWidgetResizable(true);
     belowScroll->setFrameShape(QFrame::NoFrame);
     belowScroll->setMinimumHeight(40);
-    auto* splitter = new QSplitter(Qt::Vertical, this);
-    splitter->setObjectName(QStringLiteral("SplitterChartsReadings"));
-    splitter->setChildrenCollapsible(false);
-    splitter->addWidget(m_curves);
-    splitter->addWidget(belowScroll);
-    splitter->setStretchFactor(0, 1);
-    splitter->setStretchFactor(1, 0);
-    layout->addWidget(splitter, 1);
+    belowScroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    // The charts' height is what the read-outs leave, but never below what keeps them readable.
+    m_curves->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    m_curves->setMinimumHeight(m_curves->minimumSizeHint().height());
+    layout->addWidget(m_curves, 1);
+    layout->addWidget(belowScroll, 0);
     layout->addWidget(m_statusBar);
     resize(1100, 760);
 
