@@ -1,5 +1,6 @@
 #include "gui/access/TPasswordPelvorChangeForm.h"
 #include "gui/app/SlotGuard.h"
+#include "gui/app/TitleFit.h"
 
 #include "core/access/TControllerPassword.h"
 #include "core/app/TConfiguration.h"
@@ -55,6 +56,7 @@ TPasswordPelvorChangeForm::TPasswordPelvorChangeForm(TConfiguration& configurati
 
 void TPasswordPelvorChangeForm::FormCreate() {
     setWindowTitle(Text(Record::PasswordInput) + QStringLiteral(" (Pelvor)"));
+    KeepCaptionWhole(this);
     m_labels[0]->setText(Text(298));
     m_labels[1]->setText(Text(299));
     m_labels[2]->setText(Text(300));

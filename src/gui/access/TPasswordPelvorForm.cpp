@@ -1,5 +1,6 @@
 #include "gui/access/TPasswordPelvorForm.h"
 #include "gui/app/SlotGuard.h"
+#include "gui/app/TitleFit.h"
 
 #include "core/access/TControllerPassword.h"
 #include "core/app/TConfiguration.h"
@@ -45,6 +46,7 @@ TPasswordPelvorForm::TPasswordPelvorForm(TConfiguration& configuration, Feedback
 
 void TPasswordPelvorForm::FormCreate() {
     setWindowTitle(Text(Record::PasswordInput) + QStringLiteral(" (Pelvor)"));
+    KeepCaptionWhole(this);
     m_ok->setText(Text(30));
     m_cancel->setText(Text(Record::ButtonCancel));
     m_password->clear();

@@ -7,7 +7,10 @@
 // is wider than its window ("Serielle Sch... telle wählen"). Room is left for the
 // window's own buttons.
 inline void KeepCaptionWhole(QWidget* window) {
-    const int wanted = QFontMetrics(window->font()).horizontalAdvance(window->windowTitle()) + 140;
+    // Title bars mostly set their caption in bold.
+    QFont bold = window->font();
+    bold.setBold(true);
+    const int wanted = QFontMetrics(bold).horizontalAdvance(window->windowTitle()) + 160;
     if (window->minimumWidth() < wanted) {
         window->setMinimumWidth(wanted);
     }

@@ -130,6 +130,10 @@ void TFormSpecialTest::BuildControls() {
     }
     right->addWidget(m_getParameter, row, 0);
     right->addWidget(m_paramNr, row++, 1);
+    // The read buttons' captions are long in some languages; the fields beside them give way instead.
+    for (QPushButton* button : {m_getValveType, m_getControllerType, m_actualValue, m_getParameter}) {
+        button->setMinimumWidth(button->sizeHint().width());
+    }
     right->addWidget(m_paramName, row++, 0, 1, 4);
     right->addWidget(m_paramValue, row, 0);
     right->addWidget(m_paramUnit, row++, 1);
