@@ -135,6 +135,14 @@ void CollectMenu(const QMenu* menu, const QString& key, Texts& texts) {
 // The texts of what is visible of a window now, and what is cut.
 void Collect(QWidget* window, Texts& texts, QStringList& narrow) {
     texts[QStringLiteral("title")] = Shown(window->windowTitle());
+    // A window manager cuts a caption its title bar has no room for; it sets captions in bold.
+    QFont bold = window->font();
+    bold.setBold(true);
+    const int captionNeeds = QFontMetrics(bold).horizontalAdvance(window->windowTitle()) + 100;
+    if (window->isWindow() && window->width() < captionNeeds) {
+        narrow
+            << QStringLiteral("title \"%1\" %2 < %3").arg(window->windowTitle()).arg(window->width()).arg(captionNeeds);
+    }
     for (QWidget* widget : window->findChildren<QWidget*>()) {
         if (!widget->isVisibleTo(window) || widget->window() != window) {
             continue;
