@@ -119,6 +119,10 @@ int ExportRunCommand::WritePng(CliContext& context, const std::vector<TDataRecor
             context.Err << "torvex: " << error << Qt::endl;
             return 1;
         }
+        if (!read->Cuts.isEmpty()) {
+            // Laid under as far as it goes, like the file itself; what it lost is said.
+            context.Err << "torvex: " << read->Cuts << Qt::endl;
+        }
         const TPictureCurves built = TPictureCurves::Build(read->Records);
         reference = CurveCompare::Shifted(built, CurveCompare::AlignmentOffsetMs(current, built, m_align));
         referenceLine = text(443) + QFileInfo(m_referenceFile).fileName() + QStringLiteral(" - ") + text(112) +

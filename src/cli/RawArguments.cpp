@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,9 +32,9 @@ RawArguments::RawArguments(int argc, char* argv[]) {
         // "--file=NAME": only the value is a name.
         const qsizetype equals = raw.indexOf('=');
         if (raw.startsWith('-') && equals > 0 && ValidUtf8(raw.left(equals + 1))) {
-            m_arguments << QString::fromUtf8(raw.left(equals + 1)) + StandInFor(raw.mid(equals + 1));
+            m_arguments << QString::fromUtf8(raw.left(equals + 1)) + NameOrPicture(raw.mid(equals + 1));
         } else {
-            m_arguments << StandInFor(raw);
+            m_arguments << NameOrPicture(raw);
         }
     }
     g_current = this;
@@ -70,6 +71,18 @@ void RawArguments::CreateInPlace(const QString& path) {
         standIn.Inode = info.st_ino;
         return;
     }
+}
+
+QString RawArguments::NameOrPicture(const QByteArray& raw) {
+    // "NAME:M", a picture of a data file (--reference): only NAME is a name, unless the whole is one.
+    const qsizetype colon = raw.lastIndexOf(':');
+    const QByteArray number = colon > 0 ? raw.mid(colon + 1) : QByteArray();
+    struct stat whole {};
+    if (number.isEmpty() || !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+        ::stat(raw.constData(), &whole) == 0) {
+        return StandInFor(raw);
+    }
+    return StandInFor(raw.left(colon)) + QLatin1Char(':') + QString::fromLatin1(number);
 }
 
 QString RawArguments::StandInFor(const QByteArray& raw) {

@@ -45,6 +45,7 @@ private:
         bool Created = false; // made by CreateInPlace
         unsigned long long Inode = 0;
     };
+    QString NameOrPicture(const QByteArray& raw);
     QString StandInFor(const QByteArray& raw);
 
     QStringList m_arguments;

@@ -11,7 +11,9 @@
 
 #include <QDir>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -28,7 +30,7 @@ struct Result {
 
 class LiveDataTest : public ::testing::Test {
 protected:
-    void Prepare(QProcess& process, const QStringList& arguments) {
+    QProcessEnvironment Environment() {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("HOME", m_home.Path());
         environment.insert("XDG_CONFIG_HOME", m_home.Path(".config"));
@@ -37,7 +39,10 @@ protected:
         QFile::setPermissions(m_home.Path("run"),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         environment.insert("XDG_RUNTIME_DIR", m_home.Path("run"));
-        process.setProcessEnvironment(environment);
+        return environment;
+    }
+    void Prepare(QProcess& process, const QStringList& arguments) {
+        process.setProcessEnvironment(Environment());
         process.start(QStringLiteral(TORVEX_BIN_DIR "/torvex"),
                       QStringList{"--workdir", m_home.Path("work")} + arguments);
     }
@@ -233,6 +238,14 @@ TEST_F(LiveDataTest, AFileCutShortIsListedAsFarAsItGoesAndTheCutIsTold) {
     EXPECT_EQ(listed.err, "torvex: " + cut +
                               " was cut short: picture 1 cut to 4 of its 13 records; picture 2 dropped: none of "
                               "its 4 records is in the file\n");
+
+    // Laid under another run it is drawn as far as it goes too, and the cut is told all the same.
+    const QString png = m_home.Path("laid-under.png");
+    const Result laidUnder =
+        Run({"export-run", m_home.Path("fixture.dat"), "--picture", "1", "--png", png, "--reference", cut + ":1"});
+    EXPECT_EQ(laidUnder.exitCode, 0) << laidUnder.err.toStdString();
+    EXPECT_EQ(laidUnder.err, listed.err);
+    EXPECT_FALSE(QImage(png).isNull());
 }
 
 // The stored sets are no place for a CSV either: the database would be gone with exit 0.
@@ -320,6 +333,41 @@ TEST_F(LiveDataTest, ARecordingUnderANameThatIsNotUtf8IsInThatFileFromItsFirstRu
     for (qsizetype i = 0; i < printed.size(); ++i) {
         EXPECT_EQ(lines[i], printed[i]);
     }
+}
+
+// A reference is FILE:M; under a name that is not UTF-8 the name still leads to the file.
+TEST_F(LiveDataTest, AReferenceUnderANameThatIsNotUtf8IsLaidUnder) {
+    const QByteArray runs = m_home.Read(Fixture());
+    QDir().mkpath(m_home.Path("names"));
+    const QByteArray name = QFile::encodeName(m_home.Path("names")) + "/r\xe9"
+                                                                      "f.dat";
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, runs.constData(), size_t(runs.size())), runs.size());
+    ::close(fd);
+    const auto run = [&](const QString& reference) {
+        QProcess process;
+        process.setProcessEnvironment(Environment());
+        process.setWorkingDirectory(m_home.Path("names"));
+        // QProcess passes UTF-8 only: the shell makes the bytes.
+        process.start("sh", {"-c", "exec " TORVEX_BIN_DIR "/torvex --workdir " + m_home.Path("work") +
+                                       " export-run ../fixture.dat --picture 1 --png out.png --reference \"$(printf '" +
+                                       reference + "')\""});
+        EXPECT_TRUE(process.waitForFinished(30000));
+        return std::pair{process.exitCode(), process.readAllStandardError()};
+    };
+    const auto [laidUnder, laidUnderErr] = run("r\\351f.dat:2");
+    EXPECT_EQ(laidUnder, 0) << laidUnderErr.constData();
+    EXPECT_FALSE(QImage(m_home.Path("names/out.png")).isNull());
+    // The file keeps its name and no hidden one is left beside it.
+    EXPECT_EQ(::access(name.constData(), R_OK), 0);
+    EXPECT_EQ(QDir(m_home.Path("names")).entryList({".torvex-*"}, QDir::Files | QDir::Hidden), QStringList());
+
+    const auto [outside, outsideErr] = run("r\\351f.dat:3");
+    EXPECT_EQ(outside, 1);
+    EXPECT_EQ(outsideErr, QByteArray("torvex: r\xe9"
+                                     "f.dat: no picture 3 (1 ... 2)\n"));
+    ::unlink(name.constData()); // Qt cannot remove a name it cannot decode
 }
 
 TEST_F(LiveDataTest, AKilledRecordingKeepsEveryCompletedRunAndTheNextRecordingAppends) {

@@ -54,6 +54,28 @@ expect 2 "an unknown option" "$generator" --force "$work/records.tsv" "$work/kep
 cmp -s "$work/kept.tsv" "$work/zh_CN.tsv" || fail "a refused run changed the target"
 [ -z "$(find "$work" -name 'kept.tsv.*')" ] || fail "a refused run left a partial file"
 
+# A full disk: the target stays as it was and no piece of the new one is left beside it. A small
+# file system of our own needs a mount namespace; where none can be had, the case is left out.
+mkdir "$work/full"
+if unshare -rm true 2>/dev/null; then
+    cp "$work/zh_CN.tsv" "$work/full-before.tsv"
+    printf 'nr\tde\ten\tzh_TW\n' >"$work/many.tsv"
+    for n in $(seq 1 400); do printf '%d\tx\ty\t檔案檔案檔案檔案\n' "$n"; done >>"$work/many.tsv"
+    unshare -rm sh -c '
+        mount -t tmpfs -o size=64k tmpfs "$1/full" || exit 99
+        cp "$1/full-before.tsv" "$1/full/zh_CN.tsv"
+        dd if=/dev/zero of="$1/full/filler" bs=1k 2>/dev/null
+        "$2" "$1/many.tsv" "$1/full/zh_CN.tsv"
+        echo "exit $?"
+        cmp -s "$1/full/zh_CN.tsv" "$1/full-before.tsv" && echo "target kept"
+        ls -a "$1/full"
+    ' sh "$work" "$generator" >"$work/out" 2>&1
+    grep -q '^exit 1$' "$work/out" || fail "a full disk: $(cat "$work/out")"
+    grep -q '^target kept$' "$work/out" || fail "a full disk changed the target: $(cat "$work/out")"
+    grep -qx 'zh_CN\.tsv\..*' "$work/out" && fail "a full disk left a partial file: $(cat "$work/out")"
+    grep -q 'cannot be written; left as it was' "$work/out" || fail "a full disk is not told: $(cat "$work/out")"
+fi
+
 if [ "$failures" -ne 0 ]; then
     exit 1
 fi

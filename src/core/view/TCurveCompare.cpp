@@ -145,6 +145,9 @@ std::optional<CurveCompare::Reference> CurveCompare::ReadReference(const QString
         return std::nullopt;
     }
     reference->FileName = fileName;
+    if (!scan->Cuts.isEmpty()) {
+        reference->Cuts = DataFile::CutsText(fileName, *scan);
+    }
     return reference;
 }
 

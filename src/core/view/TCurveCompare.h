@@ -57,6 +57,7 @@ struct Reference {
     int Picture = 0; // 0-based
     QDateTime Start; // the run's start stamp; invalid when it has none
     std::vector<TDataRecord> Records;
+    QString Cuts; // what the file lost, as CutsText says it; empty when it is whole
 };
 
 // Picture `picture` (0-based) of an open data file whose header is known.
