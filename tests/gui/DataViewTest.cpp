@@ -11,6 +11,7 @@
 #include "core/params/TParameterDatabase.h"
 #include "core/params/TTable.h"
 
+#include "DataFileBytes.h"
 #include "FileSizeLimit.h"
 #include "ProgramFixture.h"
 #include "SimulatorProcess.h"
@@ -66,24 +67,6 @@ std::vector<TDataRecord> LiftRun(int count, quint8 early, quint8 from10th) {
     }
     run.push_back(Rec(TDataRecord::Gap, count - 1, 0));
     return run;
-}
-
-QByteArray DataFileOf(const std::vector<std::vector<TDataRecord>>& pictures) {
-    TDataFileHeader header;
-    QByteArray records;
-    for (const auto& picture : pictures) {
-        header.PictureTable[std::size_t(header.PictureCount++)] = {std::int32_t(TDataFileHeader::Size + records.size()),
-                                                                   std::int32_t(picture.size())};
-        for (const TDataRecord& r : picture) {
-            std::uint8_t raw[TDataRecord::Size];
-            r.Encode(raw);
-            records.append(reinterpret_cast<const char*>(raw), TDataRecord::Size);
-            ++header.RecordCount;
-        }
-    }
-    QByteArray bytes(TDataFileHeader::Size, '\0');
-    header.Encode(reinterpret_cast<std::uint8_t*>(bytes.data()));
-    return bytes + records;
 }
 
 class DataView : public ProgramTest {

@@ -1,6 +1,7 @@
 #include "core/livedata/TDataFile.h"
 #include "core/view/TCurveCompare.h"
 
+#include "DataFileBytes.h"
 #include "TempTree.h"
 
 #include <gtest/gtest.h>
@@ -19,25 +20,6 @@ TDataRecord Rec(int runTime, quint8 signals = 0, int setPoint = 0, int kind = TD
     r.SolenoidValue = static_cast<std::int16_t>(runTime);
     r.InverterValue = 7;
     return r;
-}
-
-// A data file of these pictures, each record after the other.
-QByteArray DataFileOf(const std::vector<std::vector<TDataRecord>>& pictures) {
-    TDataFileHeader header;
-    QByteArray records;
-    for (const auto& picture : pictures) {
-        header.PictureTable[std::size_t(header.PictureCount++)] = {std::int32_t(TDataFileHeader::Size + records.size()),
-                                                                   std::int32_t(picture.size())};
-        for (const TDataRecord& r : picture) {
-            std::uint8_t raw[TDataRecord::Size];
-            r.Encode(raw);
-            records.append(reinterpret_cast<const char*>(raw), TDataRecord::Size);
-            ++header.RecordCount;
-        }
-    }
-    QByteArray bytes(TDataFileHeader::Size, '\0');
-    header.Encode(reinterpret_cast<std::uint8_t*>(bytes.data()));
-    return bytes + records;
 }
 
 using CurveCompare::Align;
