@@ -22,6 +22,7 @@
 #include "core/base/Feedback.h"
 
 #include <QApplication>
+
 #include <QDir>
 #include <QMenu>
 #include <QPainter>
@@ -30,6 +31,9 @@
 #include <QToolButton>
 
 #include "ShotFiles.h"
+
+#include <algorithm>
+#include <initializer_list>
 
 namespace {
 QPixmap Grab(QWidget* window) {
@@ -148,17 +152,41 @@ int main(int argc, char* argv[]) {
         }
         window->hide();
     }
-    ok = SavePrintoutShots(program, prefix) && ok;
-    ok = TakeDialogShots(program, prefix) && ok;
-    ok = TakeStatusLineShot(program, prefix) && ok;
-    ok = SavePicture(Grab(program.Windows().About()), prefix + "about.png") && ok;
-    ok = TakeServiceShots(program, clock, prefix) && ok;
-    program.Windows().Help()->ShowContext(242);
-    program.Windows().Help()->resize(900, 560);
-    QApplication::processEvents();
-    ok = SavePicture(program.Windows().Help()->grab(), prefix + "help.png") && ok;
-    ok = TakeFactoryScreenshots(program, clock, prefix, home.path()) && ok;
-    ok = TakeDataViewShots(program, prefix) && ok;
-    ok = TakeCompareShots(program, clock, prefix) && ok;
+    // Photographed under a real X server (scripts/xshots), only the group holding the one shot asked
+    // for is taken: the windows of the others would stand in front of it.
+    const QString stopAt = qEnvironmentVariable("TORVEX_SHOT_STOP");
+    const auto wanted = [&stopAt](std::initializer_list<const char*> shots) {
+        return stopAt.isEmpty() ||
+               std::any_of(shots.begin(), shots.end(), [&stopAt](const char* shot) { return stopAt == shot; });
+    };
+    if (wanted({"parameter-list", "vftkx-printout-first", "vftkx-printout-last", "vftkx-service-report"})) {
+        ok = SavePrintoutShots(program, prefix) && ok;
+    }
+    if (wanted({"port-selection", "range-message", "main-window", "status-line"})) {
+        ok = TakeDialogShots(program, prefix) && ok;
+        ok = TakeStatusLineShot(program, prefix) && ok;
+    }
+    if (wanted({"about"})) {
+        ok = SavePicture(Grab(program.Windows().About()), prefix + "about.png") && ok;
+    }
+    if (wanted({"pelvor-login", "pelvor-change", "zero-point", "special-test"})) {
+        ok = TakeServiceShots(program, clock, prefix) && ok;
+    }
+    if (wanted({"help"})) {
+        program.Windows().Help()->ShowContext(242);
+        program.Windows().Help()->resize(900, 560);
+        program.Windows().Help()->show();
+        QApplication::processEvents();
+        ok = SavePicture(program.Windows().Help()->grab(), prefix + "help.png") && ok;
+    }
+    if (wanted({"factory-editor", "factory-sender"})) {
+        ok = TakeFactoryScreenshots(program, clock, prefix, home.path()) && ok;
+    }
+    if (wanted({"dataview-live", "dataview-picture", "zoom"})) {
+        ok = TakeDataViewShots(program, prefix) && ok;
+    }
+    if (wanted({"compare", "logbook"})) {
+        ok = TakeCompareShots(program, clock, prefix) && ok;
+    }
     return ok ? 0 : 1;
 }
