@@ -28,8 +28,11 @@ protected:
         return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
                 QString::fromUtf8(process.readAllStandardError())};
     }
-    QStringList On(const SimulatorProcess& simulator) const {
-        return {"--workdir", m_home.Path("work"), "--port", simulator.Device(), "--reply-timeout", "150"};
+    // A short reply timeout keeps the many sessions quick; the zero point waits a twentieth of it per
+    // character, so it gets the default of the program instead (50 ms a character, as on a real lift).
+    QStringList On(const SimulatorProcess& simulator, int replyTimeoutMs = 150) const {
+        return {"--workdir",        m_home.Path("work"), "--port",
+                simulator.Device(), "--reply-timeout",   QString::number(replyTimeoutMs)};
     }
 
     TempTree m_home;
@@ -100,7 +103,7 @@ TEST_F(ServiceCliTest, ZeroPointReadingsAndAnLedSwitchedOnAndOff) {
     SimulatorProcess simulator({"--software", "2107"});
     ASSERT_FALSE(simulator.Device().isEmpty());
 
-    const Result zero = Run(On(simulator) + QStringList{"zero-point"});
+    const Result zero = Run(On(simulator, 1000) + QStringList{"zero-point"});
     EXPECT_EQ(zero.exitCode, 0) << zero.err.toStdString();
     QStringList lines = zero.out.split('\n');
     ASSERT_EQ(lines.takeLast(), "");
