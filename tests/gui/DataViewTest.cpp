@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QChartView>
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -29,6 +30,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLineSeries>
 #include <QMouseEvent>
 #include <QPrinter>
 #include <QPushButton>
@@ -821,4 +823,42 @@ TEST_F(DataView, AtEightHundredByFiveHundredTheChartsStayReadable) {
                 << name << ": " << text.toStdString();
         }
     }
+}
+
+// A long reference costs the screen only what its pixel columns show, yet loses nothing: zoomed in,
+// every reference point in range is there again, and removing it leaves no line behind.
+TEST(CurveDisplayTest, ALongReferenceIsDrawnByItsPixelColumnsAndWholeWhenZoomedIn) {
+    TPictureCurves reference;
+    for (int i = 0; i < 12000; ++i) {
+        reference.Analog[0].append(QPointF(i * 5.0, 5 + std::sin(i / 7.0)));
+    }
+    TCurveDisplay display;
+    display.resize(1000, 700);
+    display.show();
+    QApplication::processEvents();
+    display.SetReference(&reference, QStringLiteral("(reference)"));
+    display.FitBottomToPoints();
+    QApplication::processEvents();
+    QLineSeries* drawn = nullptr;
+    for (QAbstractSeries* series : display.findChild<QChartView*>("ChartAnalogValuesView")->chart()->series()) {
+        drawn = series->objectName() == "ReferenceSeries1" ? static_cast<QLineSeries*>(series) : drawn;
+    }
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(display.ReferencePointCount(0), 12000);
+    EXPECT_EQ(display.BottomRange(), std::make_pair(0.0, 59995.0));
+    EXPECT_LT(drawn->count(), 4 * 1000 + 2);
+    EXPECT_GT(drawn->count(), 2 * 800); // at least the top and bottom of each column
+
+    display.SetBottomRange(20000, 20500); // 101 points across the chart: all of them and one on each side
+    QApplication::processEvents();
+    EXPECT_EQ(drawn->points(), reference.Analog[0].mid(3999, 103));
+    display.SetBottomRange(20000, 40000);
+    QApplication::processEvents();
+    const QList<QPointF> shown = drawn->points();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_LT(shown.front().x(), 20000);
+    EXPECT_GT(shown.back().x(), 40000);
+
+    display.SetReference(nullptr);
+    EXPECT_EQ(drawn->count(), 0);
 }

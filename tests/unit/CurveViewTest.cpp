@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -118,6 +121,68 @@ TEST(PictureCurvesTest, TheReadOutFindsTheStoredRecordNearestTheMouse) {
     }
     EXPECT_EQ(c.Records[std::size_t(c.NearestRecord(1100))].SetPoint, 4321);
     EXPECT_EQ(TPictureCurves().NearestRecord(10), -1);
+}
+
+// What is drawn of a long line must look as the whole line: per pixel column the same extremes and
+// the same ends, the points in their order, and the line running on past both edges.
+TEST(PictureCurvesTest, ALongLineIsDrawnFromTheExtremesOfEachPixelColumn) {
+    QList<QPointF> line;
+    std::uint32_t noise = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        noise = noise * 1103515245U + 12345U;
+        line.append(QPointF(i * 5.0, std::sin(i / 300.0) + double(noise >> 16) / 65536.0));
+    }
+    struct Case {
+        double MinX, MaxX;
+        int Columns;
+    };
+    for (const Case& c : {Case{0, 99995, 1200}, Case{-500, 120000, 640}, Case{31000.5, 33000, 90},
+                          Case{50000, 50500, 1200}, Case{0, 99995, 1}}) {
+        SCOPED_TRACE(c.MinX);
+        const QList<QPointF> drawn = Curves::PointsToDraw(line, c.MinX, c.MaxX, c.Columns);
+        // A subsequence of the line, in order.
+        qsizetype at = 0;
+        for (const QPointF& p : drawn) {
+            while (at < line.size() && line[at] != p) {
+                ++at;
+            }
+            ASSERT_LT(at, line.size()) << "a point not of the line, or out of order";
+            ++at;
+        }
+        const auto inside = [&](const QPointF& p) { return p.x() >= c.MinX && p.x() <= c.MaxX; };
+        const auto column = [&](const QPointF& p) {
+            return std::min(c.Columns - 1, int((p.x() - c.MinX) / ((c.MaxX - c.MinX) / c.Columns)));
+        };
+        std::map<int, std::array<double, 4>> whole; // first, lowest, highest, last y
+        std::map<int, std::array<double, 4>> kept;
+        const auto collect = [&](const QList<QPointF>& points, std::map<int, std::array<double, 4>>& into) {
+            for (const QPointF& p : points) {
+                if (!inside(p)) {
+                    continue;
+                }
+                auto [entry, fresh] = into.try_emplace(column(p), std::array<double, 4>{p.y(), p.y(), p.y(), p.y()});
+                auto& e = entry->second;
+                e = {e[0], std::min(e[1], p.y()), std::max(e[2], p.y()), p.y()};
+            }
+        };
+        collect(line, whole);
+        collect(drawn, kept);
+        EXPECT_EQ(kept, whole);
+        EXPECT_LE(drawn.size(), 4 * c.Columns + 2);
+        const auto before = std::find_if(line.rbegin(), line.rend(), [&](const QPointF& p) { return p.x() < c.MinX; });
+        const auto after = std::find_if(line.begin(), line.end(), [&](const QPointF& p) { return p.x() > c.MaxX; });
+        if (before != line.rend()) {
+            EXPECT_EQ(drawn.front(), *before);
+        }
+        if (after != line.end()) {
+            EXPECT_EQ(drawn.back(), *after);
+        }
+    }
+    // Few points, no columns or an empty range: the line as it is.
+    const QList<QPointF> few = line.mid(0, 100);
+    EXPECT_EQ(Curves::PointsToDraw(few, 0, 500, 1200), few);
+    EXPECT_EQ(Curves::PointsToDraw(line, 0, 99995, 0), line);
+    EXPECT_EQ(Curves::PointsToDraw(line, 100, 100, 1200), line);
 }
 
 TEST(PictureCsvTest, OneRowPerDrawnRecordWithVoltsAndSignalBits) {

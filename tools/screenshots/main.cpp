@@ -182,7 +182,7 @@ int main(int argc, char* argv[]) {
     if (wanted({"factory-editor", "factory-sender"})) {
         ok = TakeFactoryScreenshots(program, clock, prefix, home.path()) && ok;
     }
-    if (wanted({"dataview-live", "dataview-picture", "zoom"})) {
+    if (wanted({"dataview-live", "dataview-picture", "zoom", "curve-printout", "curves-reference"})) {
         ok = TakeDataViewShots(program, prefix) && ok;
     }
     if (wanted({"compare", "logbook"})) {

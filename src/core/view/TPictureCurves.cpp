@@ -102,3 +102,40 @@ int TPictureCurves::NearestRecord(double x) const {
     const auto before = at - 1;
     return int((x - *before <= *at - x) ? before - RecordX.begin() : at - RecordX.begin());
 }
+
+QList<QPointF> Curves::PointsToDraw(const QList<QPointF>& line, double minX, double maxX, int columns) {
+    if (columns < 1 || !(maxX > minX) || line.size() <= 4 * qsizetype(columns) + 2) {
+        return line;
+    }
+    using Iterator = QList<QPointF>::const_iterator;
+    const Iterator begin =
+        std::lower_bound(line.begin(), line.end(), minX, [](const QPointF& p, double x) { return p.x() < x; });
+    const Iterator end =
+        std::upper_bound(begin, line.end(), maxX, [](double x, const QPointF& p) { return x < p.x(); });
+    const double width = (maxX - minX) / columns;
+    const auto columnOf = [&](Iterator p) { return std::min(columns - 1, int((p->x() - minX) / width)); };
+    QList<QPointF> out;
+    out.reserve(4 * qsizetype(columns) + 2);
+    if (begin != line.begin()) {
+        out.append(*(begin - 1));
+    }
+    for (Iterator p = begin; p != end;) {
+        const int column = columnOf(p);
+        std::array<Iterator, 4> keep{p, p, p, p}; // first, lowest, highest, last
+        for (++p; p != end && columnOf(p) == column; ++p) {
+            keep[1] = p->y() < keep[1]->y() ? p : keep[1];
+            keep[2] = p->y() > keep[2]->y() ? p : keep[2];
+            keep[3] = p;
+        }
+        std::sort(keep.begin(), keep.end());
+        for (std::size_t i = 0; i < keep.size(); ++i) {
+            if (i == 0 || keep[i] != keep[i - 1]) {
+                out.append(*keep[i]);
+            }
+        }
+    }
+    if (end != line.end()) {
+        out.append(*end);
+    }
+    return out;
+}

@@ -32,6 +32,12 @@ inline double TimePosition(const TDataRecord& record) {
     return record.RunTime * 100.0 / 180.0;
 }
 
+// The points of a line (sorted by x) that draw it unchanged across `columns` pixel columns from minX
+// to maxX: in each column its first, lowest, highest and last point, in their order, plus the
+// nearest point on each side outside, so the line still runs to the edges. A line with no more
+// points than that comes back whole.
+QList<QPointF> PointsToDraw(const QList<QPointF>& line, double minX, double maxX, int columns);
+
 } // namespace Curves
 
 // The points of one stored picture, ready for the charts: gaps in the time count are filled with

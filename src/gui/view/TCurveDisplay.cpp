@@ -319,7 +319,7 @@ TCurveDisplay::TCurveDisplay(QWidget* parent) : QWidget(parent) {
         auto* series = new QLineSeries(m_logic);
         series->setObjectName(QStringLiteral("ReferenceSignal%1").arg(k + 1));
         QPen pen(QColor(150, 150, 150));
-        pen.setWidthF(1.2);
+        pen.setWidthF(1.0);
         pen.setStyle(Qt::DashLine);
         series->setPen(pen);
         m_logic->addSeries(series);
@@ -335,7 +335,7 @@ TCurveDisplay::TCurveDisplay(QWidget* parent) : QWidget(parent) {
             series->setName(QString::fromLatin1(kSignalTitles[std::size_t(s - Curves::FirstSignal)]));
         }
         QPen pen(Qt::black);
-        pen.setWidthF(1.2);
+        pen.setWidthF(1.0); // one pixel everywhere: without antialiasing 1.2 drew some signals twice as thick
         series->setPen(pen);
         m_logic->addSeries(series);
         series->attachAxis(m_logicX);
@@ -389,6 +389,7 @@ TCurveDisplay::TCurveDisplay(QWidget* parent) : QWidget(parent) {
     });
     GuardedConnect(m_analogView, &TChartView::MouseMoved, this, &TCurveDisplay::MouseMovedOnAnalog);
     GuardedConnect(m_analog, &QChart::plotAreaChanged, this, &TCurveDisplay::PlaceDecorations);
+    GuardedConnect(m_analog, &QChart::plotAreaChanged, this, &TCurveDisplay::UpdateReferenceDetail);
     GuardedConnect(m_logic, &QChart::plotAreaChanged, this, &TCurveDisplay::PlaceDecorations);
 }
 
@@ -429,14 +430,11 @@ void TCurveDisplay::UpdateTitle() {
 void TCurveDisplay::SetReference(const TPictureCurves* moved, const QString& mark) {
     m_hasReference = moved != nullptr;
     for (int s = 0; s < Curves::AnalogValues; ++s) {
-        QLineSeries* series = m_referenceSeries[std::size_t(s)];
-        if (moved != nullptr && s != 2) {
-            series->replace(moved->Analog[std::size_t(s)]);
-        } else {
-            series->clear();
-        }
-        series->setName(m_analogSeries[std::size_t(s)]->name() + QLatin1Char(' ') + mark);
+        m_referenceLines[std::size_t(s)] =
+            moved != nullptr && s != 2 ? moved->Analog[std::size_t(s)] : QList<QPointF>();
+        m_referenceSeries[std::size_t(s)]->setName(m_analogSeries[std::size_t(s)]->name() + QLatin1Char(' ') + mark);
     }
+    UpdateReferenceDetail();
     for (int k = 0; k < Curves::SignalCount; ++k) {
         QList<QPointF> steps;
         if (moved != nullptr) {
@@ -448,7 +446,19 @@ void TCurveDisplay::SetReference(const TPictureCurves* moved, const QString& mar
 }
 
 int TCurveDisplay::ReferencePointCount(int analogSeries) const {
-    return m_referenceSeries[std::size_t(analogSeries)]->count();
+    return int(m_referenceLines[std::size_t(analogSeries)].size());
+}
+
+void TCurveDisplay::UpdateReferenceDetail() {
+    const auto [min, max] = BottomRange();
+    const int columns = m_referenceWhole ? 0 : int(m_analog->plotArea().width());
+    for (int s = 0; s < Curves::AnalogValues; ++s) {
+        QLineSeries* series = m_referenceSeries[std::size_t(s)];
+        const QList<QPointF> drawn = Curves::PointsToDraw(m_referenceLines[std::size_t(s)], min, max, columns);
+        if (series->count() != drawn.size() || series->points() != drawn) {
+            series->replace(drawn);
+        }
+    }
 }
 
 void TCurveDisplay::UpdateReferenceVisibility() {
@@ -677,12 +687,15 @@ void TCurveDisplay::FitBottomToPoints() {
     double first = 0;
     double last = 0;
     bool any = false;
-    std::vector<const QLineSeries*> all(m_analogSeries.begin(), m_analogSeries.begin() + Curves::AnalogValues);
-    all.insert(all.end(), m_referenceSeries.begin(), m_referenceSeries.end());
-    for (const QLineSeries* series : all) {
-        if (series->count() > 0) {
-            first = any ? std::min(first, series->at(0).x()) : series->at(0).x();
-            last = any ? std::max(last, series->at(series->count() - 1).x()) : series->at(series->count() - 1).x();
+    std::vector<QList<QPointF>> all;
+    for (int s = 0; s < Curves::AnalogValues; ++s) {
+        all.push_back(m_analogSeries[std::size_t(s)]->points()); // shared, not copied
+        all.push_back(m_referenceLines[std::size_t(s)]);
+    }
+    for (const QList<QPointF>& points : all) {
+        if (!points.isEmpty()) {
+            first = any ? std::min(first, points.front().x()) : points.front().x();
+            last = any ? std::max(last, points.back().x()) : points.back().x();
             any = true;
         }
     }
@@ -759,6 +772,7 @@ void TCurveDisplay::UpdateCursor(const QPointF& inChart) {
 void TCurveDisplay::BottomRangeChanged(double min, double max) {
     PlaceTicks(m_analogX);
     SetAxisRange(m_logicX, min, max);
+    UpdateReferenceDetail();
     HideCrossHair();
     Q_EMIT RangeChanged();
 }
@@ -795,6 +809,9 @@ double TCurveDisplay::LogicHeightShare() const {
 
 void TCurveDisplay::Render(QPainter& painter, const QRectF& logicArea, const QRectF& analogArea) {
     HideCrossHair();
+    // A page is finer than the screen: the reference goes onto it whole.
+    m_referenceWhole = true;
+    UpdateReferenceDetail();
     const auto draw = [&painter, this](QChart* chart, const QRectF& target) {
         if (target.isEmpty()) {
             return;
@@ -843,6 +860,8 @@ void TCurveDisplay::Render(QPainter& painter, const QRectF& logicArea, const QRe
         draw(m_logic, logicArea);
     }
     draw(m_analog, analogArea);
+    m_referenceWhole = false;
+    UpdateReferenceDetail();
 }
 
 QImage TCurveDisplay::Grab(double scale) const {

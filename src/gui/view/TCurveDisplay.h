@@ -111,6 +111,7 @@ private:
     int CursorNear(const QPointF& viewPosition) const;
     void CursorTo(int cursor, const QPointF& viewPosition);
     void UpdateReferenceVisibility();
+    void UpdateReferenceDetail();
     void UpdateTitle();
 
     QChart* m_analog = nullptr;
@@ -126,6 +127,10 @@ private:
     std::array<QLineSeries*, Curves::AnalogValues> m_referenceSeries{};
     std::array<QLineSeries*, Curves::SignalCount> m_referenceLogic{};
     bool m_hasReference = false;
+    // The reference's lines whole; its series hold what the plotting area's pixel columns show of
+    // them (all of them while a page is rendered), so a reference costs the screen little.
+    std::array<QList<QPointF>, Curves::AnalogValues> m_referenceLines;
+    bool m_referenceWhole = false;
     QString m_referenceLine;
     std::array<std::optional<double>, 2> m_cursorMs{};
     std::array<QCursor, Curves::AnalogValues> m_cursors;
