@@ -125,9 +125,10 @@ int ExportRunCommand::WritePng(CliContext& context, const std::vector<TDataRecor
         }
         const TPictureCurves built = TPictureCurves::Build(read->Records);
         reference = CurveCompare::Shifted(built, CurveCompare::AlignmentOffsetMs(current, built, m_align));
-        referenceLine = text(443) + QFileInfo(m_referenceFile).fileName() + QStringLiteral(" - ") + text(112) +
-                        QString::number(m_referencePicture) + QStringLiteral(" - ") + text(246) +
-                        (read->Start.isValid() ? LocaleDateTimeText(read->Start) : text(Record::Unknown));
+        referenceLine =
+            text(443) + QFileInfo(m_referenceFile).fileName() + QStringLiteral(" - ") + text(112) +
+            QString::number(m_referencePicture) + QStringLiteral(" - ") + text(246) +
+            (read->Start.isValid() ? LanguageDateTimeText(read->Start, language.Index()) : text(Record::Unknown));
     }
 
     TCurveSheet sheet;
@@ -144,7 +145,7 @@ int ExportRunCommand::WritePng(CliContext& context, const std::vector<TDataRecor
         sheet.Title += QLatin1Char('\n') + referenceLine;
     }
     sheet.Footer = text(112) + QString::number(m_picture) + QStringLiteral("    ") + text(246) +
-                   (start.isValid() ? LocaleDateTimeText(start) : text(Record::Unknown));
+                   (start.isValid() ? LanguageDateTimeText(start, language.Index()) : text(Record::Unknown));
 
     QImage image = CurveSheet::Image(sheet, m_width);
     image.setText(QStringLiteral("Picture"), QString::number(m_picture));

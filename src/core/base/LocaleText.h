@@ -3,11 +3,6 @@
 #include <QDateTime>
 #include <QString>
 
-// Dates and times as the user's locale writes them: its short date and its long
-// time format (without a time zone; the text is read on the machine that wrote it).
-QString LocaleDateTimeText(const QDateTime& when);
-QString LocaleDateText(const QDate& date);
-QString LocaleTimeText(const QTime& time);
 // Dates as the language of a column writes them, whatever the system's locale: German
 // "11.12.2026", French "11/12/2026", Chinese "2026/12/11"; times as hours, minutes and seconds.
 // An index without a column writes as English does.

@@ -205,7 +205,9 @@ void TFormViewDataCollect::ApplyReference() {
     m_referenceMoved =
         CurveCompare::Shifted(m_referenceCurves, CurveCompare::AlignmentOffsetMs(m_picture, m_referenceCurves, align));
     m_curves->SetReference(&m_referenceMoved, Text(kReferenceMark));
-    const QString start = m_reference->Start.isValid() ? LocaleDateTimeText(m_reference->Start) : Text(Record::Unknown);
+    const QString start = m_reference->Start.isValid()
+                              ? LanguageDateTimeText(m_reference->Start, m_configuration.Language().Index())
+                              : Text(Record::Unknown);
     m_curves->SetReferenceLine(Text(kReferencePrefix) + QFileInfo(m_reference->FileName).fileName() +
                                QStringLiteral(" - ") + Text(112) + QString::number(m_reference->Picture + 1) +
                                QStringLiteral(" - ") + Text(246) + start);
