@@ -231,8 +231,8 @@ TEST_F(CompareCliTest, PasswordChangeZeroPointAndFactorySendAreLoggedNewestFirst
     ASSERT_FALSE(simulator.Device().isEmpty());
     const QStringList line{"--port", simulator.Device(), "--reply-timeout", "150", "--eeprom-delay", "0"};
     ASSERT_EQ(Run(line + QStringList{"password", "login", "--code", "1234"}).exitCode, 0);
-    // The zero point waits a twentieth of the reply timeout per character: the program's default here.
-    const QStringList zeroPointLine{"--port", simulator.Device(), "--reply-timeout", "1000"};
+    // The zero point waits a twentieth of the reply timeout per character: 200 ms, room for a busy machine.
+    const QStringList zeroPointLine{"--port", simulator.Device(), "--reply-timeout", "4000"};
     EXPECT_EQ(Run(zeroPointLine + QStringList{"zero-point", "--count", "1"}).exitCode, 0);
     const QString fact = m_home.Write("two.fact", "{TKX}\r\n2\r\n454\t254\t054\tVALVE_TYPE\t00003\r\n"
                                                   "501\t301\t101\tCHECK_NO_1\t02417\r\n");

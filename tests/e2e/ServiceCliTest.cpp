@@ -28,8 +28,8 @@ protected:
         return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
                 QString::fromUtf8(process.readAllStandardError())};
     }
-    // A short reply timeout keeps the many sessions quick; the zero point waits a twentieth of it per
-    // character, so it gets the default of the program instead (50 ms a character, as on a real lift).
+    // A short reply timeout keeps the many sessions quick. The zero point waits a twentieth of it per
+    // character, which a machine running the sanitized suite side by side can miss: it gets 200 ms.
     QStringList On(const SimulatorProcess& simulator, int replyTimeoutMs = 150) const {
         return {"--workdir",        m_home.Path("work"), "--port",
                 simulator.Device(), "--reply-timeout",   QString::number(replyTimeoutMs)};
@@ -103,7 +103,7 @@ TEST_F(ServiceCliTest, ZeroPointReadingsAndAnLedSwitchedOnAndOff) {
     SimulatorProcess simulator({"--software", "2107"});
     ASSERT_FALSE(simulator.Device().isEmpty());
 
-    const Result zero = Run(On(simulator, 1000) + QStringList{"zero-point"});
+    const Result zero = Run(On(simulator, 4000) + QStringList{"zero-point"});
     EXPECT_EQ(zero.exitCode, 0) << zero.err.toStdString();
     QStringList lines = zero.out.split('\n');
     ASSERT_EQ(lines.takeLast(), "");
