@@ -391,19 +391,29 @@ TEST_F(ZoomDialog, ShowsTheRangesWithAPointAndTakesWhatWasTypedOnOk) {
     EXPECT_EQ(zoom.result(), QDialog::Rejected);
     EXPECT_DOUBLE_EQ(zoom.MaxVoltage(), 12);
 
-    // OK takes each number; a minimum above its maximum is not questioned; "abc" keeps its value.
+    // A field that is not a number keeps the dialog open on it, says so, and nothing is taken.
     zoom.SetValues(30000, 0, 12, -1);
+    zoom.setResult(0);
     zoom.show();
     Find<QLineEdit>(&zoom, "XMin")->setText("20.5");
     Find<QLineEdit>(&zoom, "XMax")->setText(" 1e1");
     Find<QLineEdit>(&zoom, "YMax")->setText("abc");
     Find<QLineEdit>(&zoom, "YMin")->setText("2,5");
     QTest::mouseClick(Find<QPushButton>(&zoom, "ZoomOK"), Qt::LeftButton);
+    EXPECT_TRUE(zoom.isVisible());
+    ASSERT_EQ(m_feedback.Messages.size(), 1u);
+    EXPECT_EQ(m_feedback.Messages[0].Text, Text(Record::NotANumber) + "abc");
+    EXPECT_EQ(Find<QLineEdit>(&zoom, "YMax")->selectedText(), "abc");
+    EXPECT_DOUBLE_EQ(zoom.MinTimeMs(), 0);
+
+    // OK takes each number, the comma too; a minimum above its maximum is not questioned.
+    Find<QLineEdit>(&zoom, "YMax")->setText("3");
+    QTest::mouseClick(Find<QPushButton>(&zoom, "ZoomOK"), Qt::LeftButton);
     EXPECT_EQ(zoom.result(), QDialog::Accepted);
     EXPECT_DOUBLE_EQ(zoom.MinTimeMs(), 20500);
     EXPECT_DOUBLE_EQ(zoom.MaxTimeMs(), 10000);
-    EXPECT_DOUBLE_EQ(zoom.MaxVoltage(), 12);
-    EXPECT_DOUBLE_EQ(zoom.MinVoltage(), -1);
+    EXPECT_DOUBLE_EQ(zoom.MaxVoltage(), 3);
+    EXPECT_DOUBLE_EQ(zoom.MinVoltage(), 2.5);
     QLocale::setDefault(QLocale::c());
 }
 

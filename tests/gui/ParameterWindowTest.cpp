@@ -1,3 +1,4 @@
+#include "core/base/Records.h"
 #include "core/params/TParameterDatabase.h"
 #include "gui/access/TPasswordForm.h"
 #include "gui/params/DataAware.h"
@@ -74,6 +75,29 @@ TEST_F(ParameterWindow, ValuesOutsideTheirRangeAreClampedWithTheirMessage) {
     ASSERT_EQ(m_feedback.Messages.size(), before + 1);
     EXPECT_EQ(m_feedback.Messages.back().Caption, "Remark");
     EXPECT_EQ(m_feedback.Messages.back().Text, "Empty Field !");
+}
+
+// In German on a German desktop: the comma and the point are both taken as the decimal sign, a
+// number holding both is refused with a message and the stored value comes back; none is lost.
+TEST_F(ParameterWindow, ADecimalCommaIsTakenAndAnAmbiguousNumberIsRefusedAloud) {
+    QLocale::setDefault(QLocale(QLocale::German));
+    Start("[Language]\nLanguageValue=1\n");
+    AddSet(Family::Tkx, "Lift", {{"SIUDiff1", 20}});
+    TViewParameter* window = Open(Family::Tkx);
+    const auto before = m_feedback.Messages.size();
+    Enter(window, "EditSIUDiff", "12,5");
+    EXPECT_DOUBLE_EQ(Sets(Family::Tkx).FieldAsFloat("SIUDiff1"), 12.5);
+    EXPECT_EQ(Find<QLineEdit>(window, "EditSIUDiff")->text(), "12,5");
+    Enter(window, "EditSIUDiff", "7.5");
+    EXPECT_DOUBLE_EQ(Sets(Family::Tkx).FieldAsFloat("SIUDiff1"), 7.5);
+    EXPECT_EQ(m_feedback.Messages.size(), before);
+
+    Enter(window, "EditSIUDiff", "1.000,5");
+    ASSERT_EQ(m_feedback.Messages.size(), before + 1);
+    EXPECT_EQ(m_feedback.Messages.back().Text, Text(Record::NotANumber) + "1.000,5");
+    EXPECT_DOUBLE_EQ(Sets(Family::Tkx).FieldAsFloat("SIUDiff1"), 7.5);
+    EXPECT_EQ(Find<QLineEdit>(window, "EditSIUDiff")->text(), "7,5");
+    QLocale::setDefault(QLocale::c());
 }
 
 TEST_F(ParameterWindow, PsiIsShownWhileTheControllerKeepsBar) {

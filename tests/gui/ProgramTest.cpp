@@ -360,6 +360,10 @@ TEST_F(ConfigurationDialog, FieldsTakeOnlyWhatTheyCanHold) {
     curve->clear();
     QTest::keyClicks(curve, "-2.5V");
     EXPECT_EQ(curve->text(), "-2.5");
+    curve->clear();
+    QTest::keyClicks(curve, "-2,5"); // a German comma is kept as the point the file holds
+    EXPECT_EQ(curve->text(), "-2.5");
+    EXPECT_DOUBLE_EQ(program.Configuration().GetCurveMinV(), -2.5);
     QLineEdit* pictures = Find<QLineEdit>(dialog, "EdNbPicturesPerFile");
     pictures->clear();
     Find<QTabWidget>(dialog, "PageControlConfiguration")->setCurrentIndex(1); // leaving the page

@@ -367,6 +367,33 @@ TEST_F(SpecialTestWindow, ConnectSwitchBrowseChangeAndClose) {
     window.close();
 }
 
+// Disconnect and the title bar's close leave nothing switched on either: the switch-off goes
+// before the session's end.
+TEST_F(SpecialTestWindow, DisconnectAndTheTitleBarsCloseSwitchOffWhatIsOn) {
+    TFormSpecialTest& window = Open({"--family", "TKX"});
+    const auto switchOn = [&](const char* box) {
+        Control<QPushButton>(window, "BitBtnConnect")->click();
+        ASSERT_TRUE(window.Connected());
+        Control<QCheckBox>(window, box)->click();
+    };
+    const auto offBeforeTheEnd = [&](const char* on, const char* off) {
+        const QString log = m_simulator->Log();
+        const qsizetype switchedOff = log.lastIndexOf(QString::fromLatin1(off));
+        EXPECT_GT(switchedOff, log.lastIndexOf(QString::fromLatin1(on))) << log.toStdString();
+        EXPECT_GT(log.lastIndexOf("received Q"), switchedOff) << log.toStdString();
+        EXPECT_FALSE(window.Connected());
+    };
+    switchOn("CheckBoxRelay");
+    Control<QPushButton>(window, "BitBtnDisconnect")->click();
+    offBeforeTheEnd("Relay on", "Relay off");
+    EXPECT_FALSE(Control<QCheckBox>(window, "CheckBoxRelay")->isChecked());
+
+    switchOn("CheckBoxLedError");
+    window.close();
+    offBeforeTheEnd("Error LED on", "Error LED off");
+    EXPECT_TRUE(m_feedback.Messages.empty());
+}
+
 TEST_F(SpecialTestWindow, AControllerSwitchedOffIsATransferErrorAndDisconnects) {
     TFormSpecialTest& window = Open({"--family", "TKX"});
     Control<QPushButton>(window, "BitBtnConnect")->click();

@@ -208,13 +208,14 @@ TEST(ZoomValuesTest, TypedNumbersAreTakenAndAnythingElseKeepsTheValue) {
         const char* text;
         double value; // 5 is the value before
     };
-    const Case cases[] = {{" 12.5", 12.5}, {"-1", -1},  {"+.5", 0.5}, {"1e1", 10}, {"2.5E-1 ", 0.25},
-                          {"7.", 7},       {"12,5", 5}, {"abc", 5},   {"", 5},     {"1.2.3", 5},
-                          {"12abc", 5},    {"inf", 5},  {"1e999", 5}, {"0x10", 5}, {".", 5}};
+    const Case cases[] = {{" 12.5", 12.5}, {"-1", -1},     {"+.5", 0.5}, {"1e1", 10},  {"2.5E-1 ", 0.25},
+                          {"7.", 7},       {"12,5", 12.5}, {",5", 0.5},  {"abc", 5},   {"", 5},
+                          {"1.2.3", 5},    {"1,2.3", 5},   {"1,2,3", 5}, {"12abc", 5}, {"inf", 5},
+                          {"1e999", 5},    {"0x10", 5},    {".", 5},     {",", 5}};
     for (const Case& c : cases) {
         TZoomValues zoom;
         zoom.Set(0, 0, 5, 0);
-        zoom.Accept(TZoomValues::YMax, QString::fromLatin1(c.text));
+        EXPECT_EQ(zoom.Accept(TZoomValues::YMax, QString::fromLatin1(c.text)), c.value != 5) << '"' << c.text << '"';
         EXPECT_DOUBLE_EQ(zoom.MaxVoltage(), c.value) << '"' << c.text << '"';
     }
 }

@@ -13,12 +13,13 @@ QString TZoomValues::Format(double value) {
 }
 
 bool TZoomValues::Parse(const QString& text, double& value) {
-    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?\\s*$"));
+    // The point or a comma: the fields show a point, a German technician types a comma.
+    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+[.,]?\\d*|[.,]\\d+)([eE][+-]?\\d+)?\\s*$"));
     if (!number.match(text).hasMatch()) {
         return false;
     }
     bool ok = false;
-    const double parsed = text.trimmed().toDouble(&ok); // QString::toDouble reads "." in any locale
+    const double parsed = text.trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
     if (!ok || !std::isfinite(parsed)) {
         return false;
     }
@@ -26,9 +27,11 @@ bool TZoomValues::Parse(const QString& text, double& value) {
     return true;
 }
 
-void TZoomValues::Accept(Field field, const QString& text) {
+bool TZoomValues::Accept(Field field, const QString& text) {
     double value = 0;
-    if (Parse(text, value)) {
-        m_values[field] = value;
+    if (!Parse(text, value)) {
+        return false;
     }
+    m_values[field] = value;
+    return true;
 }

@@ -22,11 +22,11 @@ public:
     QString Text(Field field) const { return Format(m_values[field]); }
     static QString Format(double value);
 
-    // Takes what was typed; a field that is not a number keeps its value. Nothing else is
-    // checked: a minimum above its maximum is taken as it is (the chart orders the range).
-    void Accept(Field field, const QString& text);
-    // The number a field holds: blanks, sign, digits, a point and decimals, an exponent;
-    // false when the text is anything else.
+    // Takes what was typed; a field that is not a number keeps its value (false). Nothing else
+    // is checked: a minimum above its maximum is taken as it is (the chart orders the range).
+    bool Accept(Field field, const QString& text);
+    // The number a field holds: blanks, sign, digits, a point or a comma and decimals, an
+    // exponent; false when the text is anything else.
     static bool Parse(const QString& text, double& value);
 
 private:

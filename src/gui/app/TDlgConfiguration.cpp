@@ -41,6 +41,11 @@ void TNumberEdit::keyPressEvent(QKeyEvent* event) {
         return;
     }
     const bool character = !text.isEmpty() && text.at(0).isPrint();
+    if (character && m_signedDecimal && text == QStringLiteral(",")) {
+        // The settings file keeps a point; a comma typed on a German keyboard becomes one, in sight.
+        insert(QStringLiteral("."));
+        return;
+    }
     if (character) {
         const QChar c = text.at(0);
         const bool allowed = c.isDigit() || (m_signedDecimal && (c == QLatin1Char('-') || c == QLatin1Char('.')));

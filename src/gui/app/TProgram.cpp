@@ -89,7 +89,7 @@ TProgram::TProgram(Options options) {
                                                    m_status->SetLevel(m_windows.PasswordForm()->GetPasswordLevel());
                                                });
     });
-    w.m_zoom.SetMaker([this] { return std::make_unique<TZoom>(m_configuration->Language()); });
+    w.m_zoom.SetMaker([this] { return std::make_unique<TZoom>(m_configuration->Language(), *m_ui); });
     const TParameterWindowContext parameterContext{*m_database,
                                                    *m_configuration,
                                                    *m_ui,

@@ -3,6 +3,7 @@
 
 #include "gui/app/TitleFit.h"
 
+#include "core/base/Feedback.h"
 #include "core/base/Language.h"
 #include "core/base/Records.h"
 
@@ -13,7 +14,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TZoom::TZoom(const TLanguage& language, QWidget* parent) : QDialog(parent) {
+TZoom::TZoom(const TLanguage& language, Feedback& feedback, QWidget* parent)
+    : QDialog(parent), m_language(language), m_feedback(feedback) {
     setObjectName(QStringLiteral("Zoom"));
     setWindowTitle(language.Text(161));
 
@@ -67,8 +69,20 @@ void TZoom::SetValues(double maxTimeMs, double minTimeMs, double maxVoltage, dou
 }
 
 void TZoom::ZoomOKClick() {
-    for (std::size_t f = 0; f < m_fields.size(); ++f) {
-        m_values.Accept(TZoomValues::Field(f), m_fields[f]->text());
+    // A field that is not a number is never passed over in silence: the dialog stays open on
+    // it, and no field is taken until all four are numbers.
+    TZoomValues typed = m_values;
+    // In the tab order, so the first field refused is the one the eye reaches first.
+    for (const TZoomValues::Field f : {TZoomValues::YMax, TZoomValues::YMin, TZoomValues::XMin, TZoomValues::XMax}) {
+        QLineEdit* field = m_fields[std::size_t(f)];
+        if (!typed.Accept(f, field->text())) {
+            m_feedback.ShowMessage(MessageKind::Warning, m_language.Text(Record::Remark),
+                                   m_language.Text(Record::NotANumber) + field->text(), MessageButtons::Ok);
+            field->setFocus();
+            field->selectAll();
+            return;
+        }
     }
+    m_values = typed;
     accept();
 }

@@ -9,6 +9,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class Feedback;
 class TLanguage;
 
 // The zoom sector dialog: the visible time and voltage ranges of the analog chart, typed.
@@ -16,7 +17,7 @@ class TLanguage;
 class TZoom : public QDialog {
     Q_OBJECT
 public:
-    explicit TZoom(const TLanguage& language, QWidget* parent = nullptr);
+    TZoom(const TLanguage& language, Feedback& feedback, QWidget* parent = nullptr);
 
     void SetValues(double maxTimeMs, double minTimeMs, double maxVoltage, double minVoltage);
     double MaxTimeMs() const { return m_values.MaxTimeMs(); }
@@ -27,6 +28,8 @@ public:
 private:
     void ZoomOKClick();
 
+    const TLanguage& m_language;
+    Feedback& m_feedback;
     TZoomValues m_values;
     std::array<QLineEdit*, 4> m_fields{}; // in the order of TZoomValues::Field
 };
