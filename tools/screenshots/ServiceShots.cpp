@@ -57,7 +57,9 @@ template <typename T> T* Child(QWidget* window, const char* name) {
 bool TakeServiceShots(TProgram& program, ManualClock& clock, const QString& prefix) {
     const QString templates = program.Configuration().GetTemplateDatabaseDirectory();
     TSimulatedController controller({Family::Tkx, 2142, QStringLiteral("1234"), templates, 0});
-    const PortReservation port = program.Configuration().SelectPort();
+    // The standard port is held by the parameter windows' shots: the other one, as a technician
+    // would pick it (with nobody to ask, SelectPort would hand out none).
+    const PortReservation port = program.Configuration().ReservePort(QStringLiteral("/dev/ttyS0"));
     bool ok = true;
 
     TPasswordPelvorForm* login = program.Windows().PasswordPelvor();

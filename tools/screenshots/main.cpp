@@ -65,7 +65,14 @@ int main(int argc, char* argv[]) {
                  "\n[/dev/ttyUSB0]\nStandardPortEnabled=1\nStandardPort=/dev/ttyUSB0\n");
     config.close();
 
-    UnattendedFeedback feedback;
+    // What a window would have shown in a box is printed, so a shot of a failed step is noticed.
+    struct ShotFeedback : UnattendedFeedback {
+        MessageAnswer ShowMessage(MessageKind kind, const QString& caption, const QString& text,
+                                  MessageButtons buttons) override {
+            std::fprintf(stderr, "box: %s: %s\n", qPrintable(caption), qPrintable(QString(text).replace('\r', ' ')));
+            return UnattendedFeedback::ShowMessage(kind, caption, text, buttons);
+        }
+    } feedback;
     ManualClock clock;
     TProgram::Options options;
     options.Environment.ExecutablePath = QCoreApplication::applicationDirPath() + "/../bin/WinTorvex32";
@@ -117,6 +124,7 @@ int main(int argc, char* argv[]) {
     }
     settings->hide();
     ok = SavePicture(Grab(program.Windows().PasswordForm()), prefix + "password.png") && ok;
+    program.Windows().PasswordForm()->hide(); // under a window manager it would stand behind later shots
 
     // Both parameter windows with a set in them, every page.
     const PortReservation parameterPort = ConnectParameterWindows(program);
@@ -168,6 +176,7 @@ int main(int argc, char* argv[]) {
     }
     if (wanted({"about"})) {
         ok = SavePicture(Grab(program.Windows().About()), prefix + "about.png") && ok;
+        program.Windows().About()->hide();
     }
     if (wanted({"pelvor-login", "pelvor-change", "zero-point", "special-test"})) {
         ok = TakeServiceShots(program, clock, prefix) && ok;
