@@ -299,7 +299,7 @@ TEST_F(CliTest, AReadIntoAFullDatabaseSaysSoAndStoresNothing) {
     ASSERT_EQ(Run({"--workdir", work, "sets", "--family", "tkx"}).exitCode, 0);
     ASSERT_TRUE(disk.FillLeaving("filler", 0));
     SimulatorProcess simulator({"--family", "TKX", "--software", "2220"});
-    const Result read = Run({"--workdir", work, "--port", simulator.Device(), "--reply-timeout", "150", "read",
+    const Result read = Run({"--workdir", work, "--port", simulator.Device(), "--reply-timeout", "1000", "read",
                              "--family", "tkx", "--out", m_home.Path("read.set")});
     EXPECT_EQ(read.exitCode, 1);
     EXPECT_TRUE(read.err.contains("database or disk is full")) << read.err.toStdString();

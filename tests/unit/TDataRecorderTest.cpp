@@ -285,7 +285,8 @@ TEST_F(TDataRecorderTest, AFullFileIsSavedAwayAndTheNextRunGoesIntoAFreshOne) {
     const QString taken = m_dir.Write(m_clock.Now().toString("yyMMddHHmm") + ".dat", "earlier copy");
     AddLine().Bytes(Frames(2)).Silence().Hang();
     auto recorder = Start(MakeSetup());
-    ASSERT_TRUE(Eventually([&] { return m_events.Completed().size() == 1; }));
+    // The copy is told after the run of the same batch.
+    ASSERT_TRUE(Eventually([&] { return m_events.Completed().size() == 1 && !m_events.Full().empty(); }));
     const QString copy = m_dir.Path(m_clock.Now().toString("yyMMddHHmm") + "-2.dat");
     EXPECT_EQ(m_events.Full(), (std::vector<std::pair<QString, QString>>{{copy, m_dir.Path("DataFile.dat")}}));
     EXPECT_EQ(m_dir.Read(taken), "earlier copy");
@@ -306,7 +307,7 @@ TEST_F(TDataRecorderTest, AFileHoldingItsPicturesIsCopiedAwayBetweenRunsAndTheVi
     setup.FeedView = true;
     AddLine().Bytes(Frames(2)).Silence().Bytes(Frames(3)).Silence().Bytes(Frames(4)).Silence().Hang();
     auto recorder = Start(setup);
-    ASSERT_TRUE(Eventually([&] { return m_events.Completed().size() == 3; }));
+    ASSERT_TRUE(Eventually([&] { return m_events.Completed().size() == 3 && !m_events.Full().empty(); }));
     const QString copy = m_dir.Path(m_clock.Now().toString("yyMMddHHmm") + ".dat");
     ASSERT_EQ(m_events.Full().size(), 1u);
     EXPECT_EQ(m_events.Full()[0].first, copy);
@@ -364,9 +365,9 @@ TEST_F(TDataRecorderTest, APictureCompletedBeforeTheFileWentAwayIsFoundInTheCopy
     setup.PicturesPerFile = 1;
     AddLine().Bytes(Frames(2)).Silence().Bytes(Frames(3)).Silence().Hang();
     auto recorder = Start(setup);
-    ASSERT_TRUE(Eventually([&] { return m_events.Completed().size() == 2; }));
+    // The copy of a full file is told after the run of the same batch.
+    ASSERT_TRUE(Eventually([&] { return m_events.Completed().size() == 2 && m_events.Full().size() == 2; }));
     const auto full = m_events.Full();
-    ASSERT_EQ(full.size(), 2u);
     EXPECT_NE(full[0].first, full[1].first) << "the second copy took the first one's name";
     EXPECT_EQ(m_events.Files(), (QStringList{full[0].first, full[1].first}));
     EXPECT_EQ(Scan(full[0].first)->Header.PictureTable[0].Count, 3);
