@@ -417,6 +417,30 @@ TEST_F(ZoomDialog, ShowsTheRangesWithAPointAndTakesWhatWasTypedOnOk) {
     QLocale::setDefault(QLocale::c());
 }
 
+// The fields show two decimals: a range zoomed in closer than that must survive an OK with nothing
+// typed, not collapse to the rounded texts (20.00 ... 20.00 s draws no curve at all).
+TEST_F(ZoomDialog, OkWithNothingTypedKeepsANarrowRangeExactly) {
+    TProgram& program = Start("[Language]\nLanguageValue=2\n");
+    TZoom& zoom = *program.Windows().Zoom();
+    zoom.SetValues(20004, 20001, 5.004, 5.001);
+    zoom.show();
+    QTest::mouseClick(Find<QPushButton>(&zoom, "ZoomOK"), Qt::LeftButton);
+    EXPECT_EQ(zoom.result(), QDialog::Accepted);
+    EXPECT_DOUBLE_EQ(zoom.MinTimeMs(), 20001);
+    EXPECT_DOUBLE_EQ(zoom.MaxTimeMs(), 20004);
+    EXPECT_DOUBLE_EQ(zoom.MinVoltage(), 5.001);
+    EXPECT_DOUBLE_EQ(zoom.MaxVoltage(), 5.004);
+    EXPECT_TRUE(m_feedback.Messages.empty());
+
+    // One field typed: that one is taken, the others keep what they were given.
+    zoom.SetValues(20004, 20001, 5.004, 5.001);
+    zoom.show();
+    Find<QLineEdit>(&zoom, "XMax")->setText("21");
+    QTest::mouseClick(Find<QPushButton>(&zoom, "ZoomOK"), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(zoom.MinTimeMs(), 20001);
+    EXPECT_DOUBLE_EQ(zoom.MaxTimeMs(), 21000);
+}
+
 } // namespace
 
 namespace {

@@ -75,6 +75,11 @@ void TZoom::ZoomOKClick() {
     // In the tab order, so the first field refused is the one the eye reaches first.
     for (const TZoomValues::Field f : {TZoomValues::YMax, TZoomValues::YMin, TZoomValues::XMin, TZoomValues::XMax}) {
         QLineEdit* field = m_fields[std::size_t(f)];
+        // A field left as it was shown keeps its value: its two decimals would round a range
+        // zoomed in closer than that down to nothing.
+        if (field->text() == m_values.Text(f)) {
+            continue;
+        }
         if (!typed.Accept(f, field->text())) {
             m_feedback.ShowMessage(MessageKind::Warning, m_language.Text(Record::Remark),
                                    m_language.Text(Record::NotANumber) + field->text(), MessageButtons::Ok);
