@@ -441,6 +441,45 @@ TEST_F(ZoomDialog, OkWithNothingTypedKeepsANarrowRangeExactly) {
     EXPECT_DOUBLE_EQ(zoom.MaxTimeMs(), 21000);
 }
 
+// A range the chart cannot draw is refused like a field that is no number: as wide as nothing, or
+// wider than a double holds (laying out a grid over ±1e308 V never ended).
+TEST_F(ZoomDialog, ARangeOfNoWidthOrBeyondANumberKeepsTheDialogOpen) {
+    TProgram& program = Start("[Language]\nLanguageValue=2\n");
+    TZoom& zoom = *program.Windows().Zoom();
+    struct Case {
+        const char* Field1;
+        const char* Text1;
+        const char* Field2;
+        const char* Text2;
+        const char* Focused;
+    };
+    const Case cases[] = {{"YMax", "1e308", "YMin", "-1e308", "YMax"},
+                          {"XMin", "-1e305", "XMax", "1e305", "XMin"},
+                          {"XMax", "1e306", "XMin", "0", "XMin"},
+                          {"XMin", "3", "XMax", "3,0", "XMin"},
+                          {"YMin", "2", "YMax", "2", "YMax"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Field1) + " " + c.Text1 + ", " + c.Field2 + " " + c.Text2);
+        m_feedback.Messages.clear();
+        zoom.SetValues(30000, 0, 12, -1);
+        zoom.setResult(0);
+        zoom.show();
+        zoom.activateWindow();
+        Find<QLineEdit>(&zoom, c.Field1)->setText(c.Text1);
+        Find<QLineEdit>(&zoom, c.Field2)->setText(c.Text2);
+        QTest::mouseClick(Find<QPushButton>(&zoom, "ZoomOK"), Qt::LeftButton);
+        EXPECT_TRUE(zoom.isVisible());
+        EXPECT_NE(zoom.result(), QDialog::Accepted);
+        ASSERT_EQ(m_feedback.Messages.size(), 1u);
+        EXPECT_TRUE(m_feedback.Messages[0].Text.startsWith(Text(Record::RangeError)))
+            << m_feedback.Messages[0].Text.toStdString();
+        EXPECT_EQ(Find<QLineEdit>(&zoom, c.Focused)->selectedText(), Find<QLineEdit>(&zoom, c.Focused)->text());
+        EXPECT_DOUBLE_EQ(zoom.MaxTimeMs(), 30000);
+        EXPECT_DOUBLE_EQ(zoom.MaxVoltage(), 12);
+        zoom.hide();
+    }
+}
+
 } // namespace
 
 namespace {
