@@ -846,6 +846,26 @@ TEST_F(DataView, AReferenceFromAnotherFileLiesUnderEveryPictureUntilRemoved) {
     EXPECT_FALSE(view.Curves().TitleText().contains("Reference"));
 }
 
+// Laying a reference under shows it whole; zooming in and back out again must not cut off the part
+// that runs on past the picture, as a picture shown with the reference already laid under does not.
+TEST_F(DataView, ZoomAllAfterALongerReferenceIsLaidUnderShowsItWhole) {
+    TFormViewDataCollect& view = Open({LiftRun(100, 0x00, 0x01)});
+    ASSERT_TRUE(WaitForFirstDraw());
+    const QString other = m_tree.Write("other.dat", DataFileOf({LiftRun(200, 0x00, 0x01)}));
+    view.ChooseReferenceSource = [] { return 1; };
+    view.ChoosePicture = [](int) { return 1; };
+    m_nextFiles = {other};
+    Find<QPushButton>(&view, "ButtonLayUnder")->click();
+    ASSERT_TRUE(view.Reference());
+    const double end = 199 * 1000 / 180.0;
+    EXPECT_NEAR(view.Curves().BottomRange().second, end, 1e-6);
+
+    Action("MenuViewDataGraphicsZoomIn")->trigger();
+    Action("MenuViewDataGraphicsNormal")->trigger();
+    EXPECT_NEAR(view.Curves().BottomRange().first, 0, 1e-6);
+    EXPECT_NEAR(view.Curves().BottomRange().second, end, 1e-6);
+}
+
 TEST_F(DataView, AReferenceStaysWhileLiveRunsArriveAndIsAlignedUnderEachFinishedOne) {
     TFormViewDataCollect& view =
         Open({LiftRun(12, 0x01, 0x01)}, {"--live", "--runs", "1", "--run-length", "0.5", "--gap", "0.5"});

@@ -180,6 +180,9 @@ void TFormViewDataCollect::LayUnderClick() {
     if (!m_picture.Records.empty()) {
         const auto [from, to] = CurveSheet::TimeRange(m_picture, &m_referenceMoved);
         m_curves->SetBottomRange(from, to);
+        // Zoom all comes back to this, as to the range a picture is shown in with the reference under.
+        m_savedBottom = {from, to};
+        m_savedRangePending = false;
     }
     ShowCursors();
 }
