@@ -847,11 +847,18 @@ TEST_F(DataView, AReferenceFromAnotherFileLiesUnderEveryPictureUntilRemoved) {
 }
 
 // Laying a reference under shows it whole; zooming in and back out again must not cut off the part
-// that runs on past the picture, as a picture shown with the reference already laid under does not.
+// that runs on past the picture, as a picture shown with the reference already laid under does not,
+// nor the part an alignment at the first change moves out there.
 TEST_F(DataView, ZoomAllAfterALongerReferenceIsLaidUnderShowsItWhole) {
-    TFormViewDataCollect& view = Open({LiftRun(100, 0x00, 0x01)});
+    std::vector<TDataRecord> picture = LiftRun(100, 0x00, 0x00);
+    for (std::size_t i = 50; i < picture.size(); ++i) {
+        picture[i].Signals = 0x01; // travel from the 51st record
+    }
+    TFormViewDataCollect& view = Open({picture});
     ASSERT_TRUE(WaitForFirstDraw());
-    const QString other = m_tree.Write("other.dat", DataFileOf({LiftRun(200, 0x00, 0x01)}));
+    std::vector<TDataRecord> reference = LiftRun(200, 0x01, 0x01);
+    reference[0].Signals = 0x00; // travel from the 2nd record
+    const QString other = m_tree.Write("other.dat", DataFileOf({reference}));
     view.ChooseReferenceSource = [] { return 1; };
     view.ChoosePicture = [](int) { return 1; };
     m_nextFiles = {other};
@@ -864,6 +871,12 @@ TEST_F(DataView, ZoomAllAfterALongerReferenceIsLaidUnderShowsItWhole) {
     Action("MenuViewDataGraphicsNormal")->trigger();
     EXPECT_NEAR(view.Curves().BottomRange().first, 0, 1e-6);
     EXPECT_NEAR(view.Curves().BottomRange().second, end, 1e-6);
+
+    Find<QCheckBox>(&view, "CheckBoxAlignChange")->click(); // the reference moves 49 records on
+    Action("MenuViewDataGraphicsZoomIn")->trigger();
+    Action("MenuViewDataGraphicsNormal")->trigger();
+    EXPECT_NEAR(view.Curves().BottomRange().first, 0, 1e-6);
+    EXPECT_NEAR(view.Curves().BottomRange().second, end + 49 * 1000 / 180.0, 1e-6);
 }
 
 TEST_F(DataView, AReferenceStaysWhileLiveRunsArriveAndIsAlignedUnderEachFinishedOne) {
