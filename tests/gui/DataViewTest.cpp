@@ -417,6 +417,69 @@ TEST_F(ZoomDialog, ShowsTheRangesWithAPointAndTakesWhatWasTypedOnOk) {
     QLocale::setDefault(QLocale::c());
 }
 
+// The fields show two decimals: a range zoomed in closer than that must survive an OK with nothing
+// typed, not collapse to the rounded texts (20.00 ... 20.00 s draws no curve at all).
+TEST_F(ZoomDialog, OkWithNothingTypedKeepsANarrowRangeExactly) {
+    TProgram& program = Start("[Language]\nLanguageValue=2\n");
+    TZoom& zoom = *program.Windows().Zoom();
+    zoom.SetValues(20004, 20001, 5.004, 5.001);
+    zoom.show();
+    QTest::mouseClick(Find<QPushButton>(&zoom, "ZoomOK"), Qt::LeftButton);
+    EXPECT_EQ(zoom.result(), QDialog::Accepted);
+    EXPECT_DOUBLE_EQ(zoom.MinTimeMs(), 20001);
+    EXPECT_DOUBLE_EQ(zoom.MaxTimeMs(), 20004);
+    EXPECT_DOUBLE_EQ(zoom.MinVoltage(), 5.001);
+    EXPECT_DOUBLE_EQ(zoom.MaxVoltage(), 5.004);
+    EXPECT_TRUE(m_feedback.Messages.empty());
+
+    // One field typed: that one is taken, the others keep what they were given.
+    zoom.SetValues(20004, 20001, 5.004, 5.001);
+    zoom.show();
+    Find<QLineEdit>(&zoom, "XMax")->setText("21");
+    QTest::mouseClick(Find<QPushButton>(&zoom, "ZoomOK"), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(zoom.MinTimeMs(), 20001);
+    EXPECT_DOUBLE_EQ(zoom.MaxTimeMs(), 21000);
+}
+
+// A range the chart cannot draw is refused like a field that is no number: as wide as nothing, or
+// wider than a double holds (laying out a grid over ±1e308 V never ended).
+TEST_F(ZoomDialog, ARangeOfNoWidthOrBeyondANumberKeepsTheDialogOpen) {
+    TProgram& program = Start("[Language]\nLanguageValue=2\n");
+    TZoom& zoom = *program.Windows().Zoom();
+    struct Case {
+        const char* Field1;
+        const char* Text1;
+        const char* Field2;
+        const char* Text2;
+        const char* Focused;
+    };
+    const Case cases[] = {{"YMax", "1e308", "YMin", "-1e308", "YMax"},
+                          {"XMin", "-1e305", "XMax", "1e305", "XMin"},
+                          {"XMax", "1e306", "XMin", "0", "XMin"},
+                          {"XMin", "3", "XMax", "3,0", "XMin"},
+                          {"YMin", "2", "YMax", "2", "YMax"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Field1) + " " + c.Text1 + ", " + c.Field2 + " " + c.Text2);
+        m_feedback.Messages.clear();
+        zoom.SetValues(30000, 0, 12, -1);
+        zoom.setResult(0);
+        zoom.show();
+        zoom.activateWindow();
+        Find<QLineEdit>(&zoom, c.Field1)->setText(c.Text1);
+        Find<QLineEdit>(&zoom, c.Field2)->setText(c.Text2);
+        QTest::mouseClick(Find<QPushButton>(&zoom, "ZoomOK"), Qt::LeftButton);
+        EXPECT_TRUE(zoom.isVisible());
+        EXPECT_NE(zoom.result(), QDialog::Accepted);
+        ASSERT_EQ(m_feedback.Messages.size(), 1u);
+        EXPECT_TRUE(m_feedback.Messages[0].Text.startsWith(Text(Record::RangeError)))
+            << m_feedback.Messages[0].Text.toStdString();
+        EXPECT_EQ(Find<QLineEdit>(&zoom, c.Focused)->selectedText(), Find<QLineEdit>(&zoom, c.Focused)->text());
+        EXPECT_DOUBLE_EQ(zoom.MaxTimeMs(), 30000);
+        EXPECT_DOUBLE_EQ(zoom.MaxVoltage(), 12);
+        zoom.hide();
+    }
+}
+
 } // namespace
 
 namespace {
@@ -781,6 +844,39 @@ TEST_F(DataView, AReferenceFromAnotherFileLiesUnderEveryPictureUntilRemoved) {
     EXPECT_FALSE(view.Reference());
     EXPECT_FALSE(view.Curves().HasReference());
     EXPECT_FALSE(view.Curves().TitleText().contains("Reference"));
+}
+
+// Laying a reference under shows it whole; zooming in and back out again must not cut off the part
+// that runs on past the picture, as a picture shown with the reference already laid under does not,
+// nor the part an alignment at the first change moves out there.
+TEST_F(DataView, ZoomAllAfterALongerReferenceIsLaidUnderShowsItWhole) {
+    std::vector<TDataRecord> picture = LiftRun(100, 0x00, 0x00);
+    for (std::size_t i = 50; i < picture.size(); ++i) {
+        picture[i].Signals = 0x01; // travel from the 51st record
+    }
+    TFormViewDataCollect& view = Open({picture});
+    ASSERT_TRUE(WaitForFirstDraw());
+    std::vector<TDataRecord> reference = LiftRun(200, 0x01, 0x01);
+    reference[0].Signals = 0x00; // travel from the 2nd record
+    const QString other = m_tree.Write("other.dat", DataFileOf({reference}));
+    view.ChooseReferenceSource = [] { return 1; };
+    view.ChoosePicture = [](int) { return 1; };
+    m_nextFiles = {other};
+    Find<QPushButton>(&view, "ButtonLayUnder")->click();
+    ASSERT_TRUE(view.Reference());
+    const double end = 199 * 1000 / 180.0;
+    EXPECT_NEAR(view.Curves().BottomRange().second, end, 1e-6);
+
+    Action("MenuViewDataGraphicsZoomIn")->trigger();
+    Action("MenuViewDataGraphicsNormal")->trigger();
+    EXPECT_NEAR(view.Curves().BottomRange().first, 0, 1e-6);
+    EXPECT_NEAR(view.Curves().BottomRange().second, end, 1e-6);
+
+    Find<QCheckBox>(&view, "CheckBoxAlignChange")->click(); // the reference moves 49 records on
+    Action("MenuViewDataGraphicsZoomIn")->trigger();
+    Action("MenuViewDataGraphicsNormal")->trigger();
+    EXPECT_NEAR(view.Curves().BottomRange().first, 0, 1e-6);
+    EXPECT_NEAR(view.Curves().BottomRange().second, end + 49 * 1000 / 180.0, 1e-6);
 }
 
 TEST_F(DataView, AReferenceStaysWhileLiveRunsArriveAndIsAlignedUnderEachFinishedOne) {

@@ -130,6 +130,8 @@ private:
     void ShowReadOut(double x);
     void ClearReadOut();
     void SaveRangeIfPending();
+    // Zoom all comes back to the picture and the reference where it lies.
+    std::pair<double, double> SaveRangeWithReference();
     void RangeChanged();
     void Navigate(TPictureNavigation::Mode mode);
     void PictureNumberEdited(const QString& text);

@@ -78,6 +78,9 @@ void TFormViewDataCollect::BuildComparePanels(QWidget* controls, QLabel* cursors
     m_alignChange->setObjectName(QStringLiteral("CheckBoxAlignChange"));
     GuardedConnect(m_alignChange, &QCheckBox::toggled, this, [this] {
         ApplyReference();
+        if (m_reference && !m_picture.Records.empty()) {
+            SaveRangeWithReference();
+        }
         ShowCursors();
     });
     layout->addWidget(layUnder);
@@ -178,10 +181,17 @@ void TFormViewDataCollect::LayUnderClick() {
     m_referenceCurves = TPictureCurves::Build(m_reference->Records);
     ApplyReference();
     if (!m_picture.Records.empty()) {
-        const auto [from, to] = CurveSheet::TimeRange(m_picture, &m_referenceMoved);
+        const auto [from, to] = SaveRangeWithReference();
         m_curves->SetBottomRange(from, to);
     }
     ShowCursors();
+}
+
+std::pair<double, double> TFormViewDataCollect::SaveRangeWithReference() {
+    // As a picture shown with the reference already under it would be fitted.
+    m_savedBottom = CurveSheet::TimeRange(m_picture, m_reference ? &m_referenceMoved : nullptr);
+    m_savedRangePending = false;
+    return m_savedBottom;
 }
 
 void TFormViewDataCollect::RemoveReferenceClick() {

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 TZoom::TZoom(const TLanguage& language, Feedback& feedback, QWidget* parent)
     : QDialog(parent), m_language(language), m_feedback(feedback) {
     setObjectName(QStringLiteral("Zoom"));
@@ -75,6 +77,11 @@ void TZoom::ZoomOKClick() {
     // In the tab order, so the first field refused is the one the eye reaches first.
     for (const TZoomValues::Field f : {TZoomValues::YMax, TZoomValues::YMin, TZoomValues::XMin, TZoomValues::XMax}) {
         QLineEdit* field = m_fields[std::size_t(f)];
+        // A field left as it was shown keeps its value: its two decimals would round a range
+        // zoomed in closer than that down to nothing.
+        if (field->text() == m_values.Text(f)) {
+            continue;
+        }
         if (!typed.Accept(f, field->text())) {
             m_feedback.ShowMessage(MessageKind::Warning, m_language.Text(Record::Remark),
                                    m_language.Text(Record::NotANumber) + field->text(), MessageButtons::Ok);
@@ -82,6 +89,28 @@ void TZoom::ZoomOKClick() {
             field->selectAll();
             return;
         }
+    }
+    // A range the chart cannot draw is refused too: one of no width shows no curve, and one
+    // wider than a double holds leaves the grid laying out ticks without end.
+    struct Range {
+        TZoomValues::Field Min, Max, First; // First: the one the tab order reaches first
+        double From, To;
+    };
+    for (const Range& r :
+         {Range{TZoomValues::YMin, TZoomValues::YMax, TZoomValues::YMax, typed.MinVoltage(), typed.MaxVoltage()},
+          Range{TZoomValues::XMin, TZoomValues::XMax, TZoomValues::XMin, typed.MinTimeMs(), typed.MaxTimeMs()}}) {
+        if (r.From != r.To && std::isfinite(r.To - r.From)) {
+            continue;
+        }
+        QLineEdit* first = m_fields[std::size_t(r.First)];
+        m_feedback.ShowMessage(MessageKind::Warning, m_language.Text(Record::Remark),
+                               m_language.Text(Record::RangeError) + QLatin1Char(' ') +
+                                   m_fields[std::size_t(r.Min)]->text().trimmed() + QStringLiteral(" ... ") +
+                                   m_fields[std::size_t(r.Max)]->text().trimmed(),
+                               MessageButtons::Ok);
+        first->setFocus();
+        first->selectAll();
+        return;
     }
     m_values = typed;
     accept();
