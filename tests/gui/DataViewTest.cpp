@@ -965,6 +965,13 @@ TEST(CurveDisplayTest, ALongReferenceIsDrawnByItsPixelColumnsAndWholeWhenZoomedI
     EXPECT_LT(shown.front().x(), 20000);
     EXPECT_GT(shown.back().x(), 40000);
 
+    // The picture of a live run exported as PNG is finer than the screen: the whole line goes into it.
+    std::vector<qsizetype> replaced;
+    QObject::connect(drawn, &QXYSeries::pointsReplaced, [&] { replaced.push_back(drawn->count()); });
+    display.Grab(2.0);
+    EXPECT_EQ(replaced, (std::vector<qsizetype>{12000, shown.size()}));
+    EXPECT_EQ(drawn->points(), shown);
+
     display.SetReference(nullptr);
     EXPECT_EQ(drawn->count(), 0);
 }

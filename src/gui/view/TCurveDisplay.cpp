@@ -810,8 +810,7 @@ double TCurveDisplay::LogicHeightShare() const {
 void TCurveDisplay::Render(QPainter& painter, const QRectF& logicArea, const QRectF& analogArea) {
     HideCrossHair();
     // A page is finer than the screen: the reference goes onto it whole.
-    m_referenceWhole = true;
-    UpdateReferenceDetail();
+    SetReferenceWhole(true);
     const auto draw = [&painter, this](QChart* chart, const QRectF& target) {
         if (target.isEmpty()) {
             return;
@@ -860,7 +859,11 @@ void TCurveDisplay::Render(QPainter& painter, const QRectF& logicArea, const QRe
         draw(m_logic, logicArea);
     }
     draw(m_analog, analogArea);
-    m_referenceWhole = false;
+    SetReferenceWhole(false);
+}
+
+void TCurveDisplay::SetReferenceWhole(bool whole) {
+    m_referenceWhole = whole;
     UpdateReferenceDetail();
 }
 
@@ -869,6 +872,10 @@ QImage TCurveDisplay::Grab(double scale) const {
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.scale(scale, scale);
-    const_cast<TCurveDisplay*>(this)->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    // The picture is finer than the screen's pixel columns: the reference goes into it whole.
+    auto* self = const_cast<TCurveDisplay*>(this);
+    self->SetReferenceWhole(true);
+    self->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    self->SetReferenceWhole(false);
     return image;
 }

@@ -112,6 +112,7 @@ private:
     void CursorTo(int cursor, const QPointF& viewPosition);
     void UpdateReferenceVisibility();
     void UpdateReferenceDetail();
+    void SetReferenceWhole(bool whole);
     void UpdateTitle();
 
     QChart* m_analog = nullptr;
