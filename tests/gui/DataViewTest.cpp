@@ -848,7 +848,8 @@ TEST_F(DataView, AReferenceFromAnotherFileLiesUnderEveryPictureUntilRemoved) {
 
 // Laying a reference under shows it whole; zooming in and back out again must not cut off the part
 // that runs on past the picture, as a picture shown with the reference already laid under does not,
-// nor the part an alignment at the first change moves out there.
+// nor the part an alignment at the first change moves out there; once it is removed, the picture's
+// own range is the whole again.
 TEST_F(DataView, ZoomAllAfterALongerReferenceIsLaidUnderShowsItWhole) {
     std::vector<TDataRecord> picture = LiftRun(100, 0x00, 0x00);
     for (std::size_t i = 50; i < picture.size(); ++i) {
@@ -877,6 +878,13 @@ TEST_F(DataView, ZoomAllAfterALongerReferenceIsLaidUnderShowsItWhole) {
     Action("MenuViewDataGraphicsNormal")->trigger();
     EXPECT_NEAR(view.Curves().BottomRange().first, 0, 1e-6);
     EXPECT_NEAR(view.Curves().BottomRange().second, end + 49 * 1000 / 180.0, 1e-6);
+
+    // Taken away again, the picture alone is what Zoom all shows.
+    Find<QPushButton>(&view, "ButtonRemoveReference")->click();
+    Action("MenuViewDataGraphicsZoomIn")->trigger();
+    Action("MenuViewDataGraphicsNormal")->trigger();
+    EXPECT_NEAR(view.Curves().BottomRange().first, 0, 1e-6);
+    EXPECT_NEAR(view.Curves().BottomRange().second, 99 * 1000 / 180.0, 1e-6);
 }
 
 TEST_F(DataView, AReferenceStaysWhileLiveRunsArriveAndIsAlignedUnderEachFinishedOne) {

@@ -198,6 +198,10 @@ void TFormViewDataCollect::RemoveReferenceClick() {
     m_reference.reset();
     m_referenceCurves = TPictureCurves();
     ApplyReference();
+    // Zoom all comes back to the picture's own range, not to the one that held the reference.
+    if (!m_picture.Records.empty()) {
+        SaveRangeWithReference();
+    }
 }
 
 void TFormViewDataCollect::ApplyReference() {
