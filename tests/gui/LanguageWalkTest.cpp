@@ -38,6 +38,8 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextDocument>
@@ -189,6 +191,21 @@ void Collect(QWidget* window, Texts& texts, QStringList& narrow) {
         } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
             for (int i = 0; i < combo->count(); ++i) {
                 texts[path + QStringLiteral("[%1]").arg(i)] = Shown(combo->itemText(i));
+            }
+            // The value a drop-down shows stands whole beside its arrow.
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            option.editable = combo->isEditable();
+            option.currentText = combo->currentText();
+            const int room = combo->style()
+                                 ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo)
+                                 .width();
+            const QString current = Shown(combo->currentText());
+            if (!current.isEmpty() && room < TextWidth(metrics, current)) {
+                narrow << QStringLiteral("%1 \"%2\" %3 < %4")
+                              .arg(path, current)
+                              .arg(room)
+                              .arg(TextWidth(metrics, current));
             }
         } else if (auto* header = qobject_cast<QHeaderView*>(widget)) {
             if (!header->model()) {

@@ -242,8 +242,12 @@ void TEditFactorySettingsForm::Bind() {
                          .Definition()
                          .ObjectName;
         }
-        m_lists[QString::fromLatin1(list.Control)]->Bind(&sets, QString::fromLatin1(list.Field),
-                                                         &m_database.Table(lookup), m_configuration.Language().Index());
+        TDBLookupComboBox* control = m_lists[QString::fromLatin1(list.Control)];
+        control->Bind(&sets, QString::fromLatin1(list.Field), &m_database.Table(lookup),
+                      m_configuration.Language().Index());
+        // The lists are filled after the window took its size from them empty: their longest value
+        // ("Steigende und fallende Flanke") would be cut at the edge of the field.
+        control->setMinimumWidth(control->sizeHint().width());
     }
     const std::pair<const char*, QString> edits[] = {
         {"DBEditCheckNo1", QStringLiteral("CheckNo1")},   {"DBEditCheckNo2", QStringLiteral("CheckNo2")},
