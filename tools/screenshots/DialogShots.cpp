@@ -33,7 +33,8 @@ bool TakeDialogShots(TProgram& program, const QString& prefix) {
     ok = SaveWindowShot(&box, prefix + "range-message.png", true) && ok;
 
     TDlgSelectCommPort ports(language, &program.MainWindow());
-    ports.SetPorts({QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyUSB0"), QStringLiteral("/dev/rfcomm0")});
+    // As the chooser is asked: the port last chosen first, and so preselected.
+    ports.SetPorts({QStringLiteral("/dev/ttyUSB0"), QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/rfcomm0")});
     ok = SaveWindowShot(&ports, prefix + "port-selection.png", true) && ok;
     return ok;
 }
