@@ -18,7 +18,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <cstdio>
+
+#include <sys/prctl.h>
 
 namespace {
 
@@ -34,6 +37,9 @@ bool WaitFor(const std::function<bool()>& done, int ms) {
 
 bool TakeDataViewShots(TProgram& program, const QString& prefix) {
     QProcess simulator;
+    // The screen photographer ends this tool by a signal while the shot is on screen; the
+    // simulator must not stream on without it.
+    simulator.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
     simulator.start(QCoreApplication::applicationDirPath() + "/../bin/torvex-sim",
                     {"--live", "--frame-rate", "180", "--run-length", "5", "--gap", "2", "--baud", "115200"});
     if (!simulator.waitForReadyRead(10000)) {
