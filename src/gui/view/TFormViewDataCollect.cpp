@@ -92,7 +92,9 @@ private:
 };
 
 constexpr int kFirstDrawMs = 666;
-constexpr int kDrawIntervalMs = 25;
+// 25 redraws a second move a 30 s live axis by about a pixel each: smooth to the eye, and the
+// drawing is most of what a 720 frames/s stream costs the program.
+constexpr int kDrawIntervalMs = 40;
 
 } // namespace
 
