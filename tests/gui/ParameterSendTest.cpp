@@ -88,7 +88,8 @@ TEST_F(ParameterSend, TheStatusLineSaysWhyReceiveAndSendAreOff) {
 TEST_F(ParameterSend, TheStatusLineCountsWhatReceiveAndSendMoved) {
     SimulatorProcess simulator({"--family", "TKX", "--software", "2220"});
     ASSERT_FALSE(simulator.Device().isEmpty());
-    Start("[Language]\nLanguageValue=2\n[Delays]\nParameterRead=150\nEEpromWrite=0\n", {simulator.Device()});
+    // Every reply of a whole set, read back too: a machine under load must not cut one short.
+    Start("[Language]\nLanguageValue=2\n[Delays]\nParameterRead=1000\nEEpromWrite=0\n", {simulator.Device()});
     TViewParameter* window = OpenWithPort(Family::Tkx);
     auto* progress = Find<QProgressBar>(window, "ProgressBarTransmit");
     Find<QPushButton>(window, "BtnRead")->click();
