@@ -267,6 +267,18 @@ TEST_F(DataView, SaveAsWhileCollectingWritesAHeaderThatListsEveryPicture) {
                                                                   "--gap", "0.4", "--frame-rate", "90"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.Recorder().Header().PictureCount >= 3; }, 15000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.CurrentPicture() == 2; }, 5000)); // the run's end was drawn
+    // The recorder writes on its own thread and may still hold the run's last records when the view
+    // has drawn its end: the header compared below is the one it keeps once they are in.
+    TDataFileHeader last = view.Recorder().Header();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QTest::qWait(200);
+            const TDataFileHeader now = view.Recorder().Header();
+            const bool settled = now.RecordCount == last.RecordCount && now.PictureTable == last.PictureTable;
+            last = now;
+            return settled;
+        },
+        10000));
     const QString copy = m_tree.Path("copy.dat");
     m_nextFiles = {copy};
     view.SaveAsClick();
