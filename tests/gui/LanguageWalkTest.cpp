@@ -201,11 +201,9 @@ void Collect(QWidget* window, Texts& texts, QStringList& narrow) {
                                  ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo)
                                  .width();
             const QString current = Shown(combo->currentText());
-            if (!current.isEmpty() && room < TextWidth(metrics, current)) {
-                narrow << QStringLiteral("%1 \"%2\" %3 < %4")
-                              .arg(path, current)
-                              .arg(room)
-                              .arg(TextWidth(metrics, current));
+            const int needs = TextWidth(metrics, current);
+            if (!current.isEmpty() && room < needs) {
+                narrow << QStringLiteral("%1 \"%2\" %3 < %4").arg(path, current).arg(room).arg(needs);
             }
         } else if (auto* header = qobject_cast<QHeaderView*>(widget)) {
             if (!header->model()) {
